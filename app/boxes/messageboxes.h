@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "device_link/core/versionstring.h"
+
+class QMessageBox;
+class QWidget;
+
+// The application's shared user messages. Each function builds one modal QMessageBox on
+// the given parent window, shows it with exec() and returns its result.
+namespace MessageBoxes {
+
+// Installation and start-up.
+int showUploaderMissing(QWidget* parent);
+int showMasterFileMissing(QWidget* parent);
+int showDeviceFileMissing(QWidget* parent);
+int showSuiteFolderMissing(QWidget* parent);
+
+// Profile import. askAddOrReplaceProfiles returns QMessageBox::Yes when "&Add Profiles" was
+// clicked and QMessageBox::No for every other way of closing the box.
+int askAddOrReplaceProfiles(QWidget* parent);
+int askDeleteAllProfiles(QWidget* parent);
+int showHEXImportError(QWidget* parent);
+int showHEXImportChecksumError(QWidget* parent);
+int showHEXImportTypeError(QWidget* parent);
+int showXMLReadError(QWidget* parent);
+
+// Updates.
+int showNewFirmwareDownloaded(QWidget* parent);
+int showUpdateCheckError(QWidget* parent);
+int showNewSoftwareAvailable(QWidget* parent);
+int showSoftwareUpdateRequired(QWidget* parent, const QString& bundleVersion,
+                               const VersionString& minSoftwareVersion);
+
+// Profiles outside the hardware limits.
+int showProfilesNotImportable(QWidget* parent, const QString& hardwareVoltage,
+                              const QStringList& profileNames);
+int askRemoveOutOfBoundsProfiles(QWidget* parent, const QString& hardwareVoltage,
+                                 const QStringList& profileNames);
+// Sets the title "Incompatible Profiles" and the text listing the names; returns box.
+QMessageBox* fillIncompatibleProfilesBox(QMessageBox* box, const QString& hardwareVoltage,
+                                         const QString& closingText, const QStringList& names);
+
+// Help and About.
+int showBasicUsageHelp(QWidget* parent);
+int showAbout(QWidget* parent);
+
+// Addresses built from the build settings of the product.
+// The maker's software download page (shown as a link, never fetched).
+QString softwareDownloadAddress();
+// The maker's online charge simulator.
+QString chargeSimulatorAddress();
+// The maker's product page.
+QString productPageAddress();
+
+}  // namespace MessageBoxes

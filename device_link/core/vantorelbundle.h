@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+// One bundle file (".vantorel"): a block of key = value facts followed by named member
+// files. Reads the facts, unpacks the members into the current (working) directory and
+// installs one of the two uploader device descriptions as "device.txt".
+//
+// Members are copied byte for byte. A member is written only under a plain file name that
+// does not name one of the suite's own files (see isWritableMemberName); other members are
+// skipped with a line on standard output.
+class VantorelBundle : public QObject {
+    Q_OBJECT
+public:
+    explicit VantorelBundle(const QString& path, QObject* parent = nullptr);
+
+    // Reads the fact block into the facts; a file that cannot be opened leaves them as they
+    // were.
+    void readKeyValues();
+    // The fact's value; a missing key is added with an empty value, which is returned.
+    QString value(const QString& key);
+    // Reads the facts, unpacks every member into the working directory, then installs the
+    // overwrite description as "device.txt". False when the bundle cannot be opened, when
+    // it holds no member that could be unpacked, or when the description could not be
+    // installed.
+    bool readBundle();
+    // Name of the firmware image member (a name ending ".hex" or ".HEX"); empty when the
+    // bundle had none or was not unpacked.
+    QString hexFilePath() const { return m_hexFilePath; }
+
+    // Makes "device.txt" a copy of "device_overwrite_profiles.txt" (true) or of
+    // "device_keep_profiles.txt" (false). The copy is written to a new file that replaces
+    // "device.txt" only once it is complete; false when the description is missing or the
+    // copy fails, and then "device.txt" is left as it was.
+    static bool installDeviceFile(bool overwriteProfiles);
+    // The bundle's "VERSION" fact, or else the version in its file name ("v1.039.vantorel"
+    // gives "1.039"), or else "0".
+    static QString bundleVersion(const QString& path);
+
+    // Why a member name is refused; Accepted for a name that may be written.
+    enum class NameCheck { Accepted, NotPlainFileName, SuiteFile };
+    static NameCheck checkMemberName(const QString& name);
+    static bool isWritableMemberName(const QString& name) {
+        return checkMemberName(name) == NameCheck::Accepted;
+    }
+
+private:
+    QString m_path;
+    QString m_hexFilePath;
+    QMap<QString, QString> m_facts;
+};
