@@ -1,0 +1,58 @@
+#include "device_link/core/downloadprofiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "app/common/sharednames.h"
+#include "device_link/core/uploaderruns.h"
+
+namespace UploadDownload {
+
+DownloadProfiles::DownloadProfiles(const QString& port, QObject* parent)
+    : QObject(parent), port(port) {}
+
+void DownloadProfiles::downloadHEX() {
+    UploaderRuns::whenFree(port, this, [this]() { startRun(); });
+}
+
+void DownloadProfiles::startRun() {
+    const QString target = SharedNames::fsToReadFile;
+    const QFileInfo stale(target);
+    if (stale.exists() || stale.isSymLink()) {
+        QFile::remove(target);
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            QTextStream(stdout) << "Could not remove the earlier " << target << Qt::endl;
+            emit errorDownloading();
+            return;
+        }
+    }
+    // The process lives with the worker's owner (the dialog or window); a worker without one
+    // keeps it itself.
+    process = new QProcess(parent() ? parent() : this);
+    UploaderRuns::claim(port, process);
+    connect(process, SIGNAL(finished(int, QProcess::ExitStatus)), this,
+            SLOT(downloadHEXFinished(int, QProcess::ExitStatus)));
+    connect(process, SIGNAL(errorOccurred(QProcess::ProcessError)), this,
+            SLOT(onProcessError(QProcess::ProcessError)));
+    UploaderCommand::start(process, UploaderCommand::readArguments(port));
+}
+
+void DownloadProfiles::downloadHEXFinished(int exitCode, QProcess::ExitStatus status) {
+    if (exitCode == 0 && status == QProcess::NormalExit &&
+        QFileInfo(SharedNames::fsToReadFile).isFile()) {
+        emit finished();
+    } else {
+        emit errorDownloading();
+    }
+}
+
+void DownloadProfiles::onProcessError(QProcess::ProcessError error) {
+    // Only a program that never started has no finished() to come; every other failure is
+    // judged once, in downloadHEXFinished.
+    if (error == QProcess::FailedToStart) {
+        emit errorDownloading();
+    }
+}
+
+}  // namespace UploadDownload

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+namespace UploadDownload {
+
+// Reads the charger's profile area into "fs_to_read.hex" with one uploader run.
+//
+// Every failed read is reported exactly once through errorDownloading(): a program that
+// cannot be started through the process error, every other failure (a crash included) through
+// the finished slot. Any earlier "fs_to_read.hex" is removed before the run, so a run that
+// leaves no file can never pass old data off as the charger's. A read on a port that another
+// uploader run is using waits for that run to end.
+class DownloadProfiles : public QObject {
+    Q_OBJECT
+public:
+    // `port` is the device path: "\\.\" followed by the port name.
+    DownloadProfiles(const QString& port, QObject* parent);
+
+    // Starts the read run and returns at once.
+    void downloadHEX();
+
+signals:
+    void errorDownloading();
+    void finished();
+
+public slots:
+    void downloadHEXFinished(int exitCode, QProcess::ExitStatus status);
+
+private slots:
+    void onProcessError(QProcess::ProcessError error);
+
+private:
+    void startRun();
+
+    QProcess* process = nullptr;
+    QString port;
+};
+
+}  // namespace UploadDownload

@@ -1,0 +1,77 @@
+#include "device_link/core/uploadprofiles.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "app/common/sharednames.h"
+#include "device_link/core/uploaderruns.h"
+
+namespace UploadDownload {
+
+UploadProfiles::UploadProfiles(const QString& port, QObject* parent)
+    : QObject(parent), port(port) {}
+
+QProcess* UploadProfiles::newProcess() {
+    // The processes live with the worker's owner; a worker without one keeps them itself.
+    auto* process = new QProcess(parent() ? parent() : this);
+    UploaderRuns::claim(port, process);
+    connect(process, SIGNAL(errorOccurred(QProcess::ProcessError)), this,
+            SLOT(onProcessError(QProcess::ProcessError)));
+    return process;
+}
+
+void UploadProfiles::eraseProfiles() {
+    UploaderRuns::whenFree(port, this, [this]() { startErase(); });
+}
+
+void UploadProfiles::startErase() {
+    if (!QFileInfo(SharedNames::fsToWriteFile).isFile()) {
+        QTextStream(stdout) << SharedNames::fsToWriteFile << " is missing; nothing erased"
+                            << Qt::endl;
+        emit errorUploading();
+        return;
+    }
+    eraseProcess = newProcess();
+    connect(eraseProcess, SIGNAL(finished(int, QProcess::ExitStatus)), this,
+            SLOT(eraseFinished(int, QProcess::ExitStatus)));
+    UploaderCommand::start(eraseProcess, UploaderCommand::eraseArguments(port));
+}
+
+void UploadProfiles::flashProfiles() {
+    UploaderRuns::whenFree(port, this, [this]() { startWrite(); });
+}
+
+void UploadProfiles::startWrite() {
+    writeProcess = newProcess();
+    connect(writeProcess, SIGNAL(finished(int, QProcess::ExitStatus)), this,
+            SLOT(flashFinished(int, QProcess::ExitStatus)));
+    UploaderCommand::start(writeProcess, UploaderCommand::writeArguments(port));
+}
+
+void UploadProfiles::eraseFinished(int exitCode, QProcess::ExitStatus status) {
+    if (exitCode == 0 && status == QProcess::NormalExit) {
+        // The erase has just let the port go; the write takes it before any waiting run.
+        UploaderRuns::whenFree(
+            port, this, [this]() { startWrite(); }, true);
+    } else {
+        emit errorUploading();
+    }
+}
+
+void UploadProfiles::flashFinished(int exitCode, QProcess::ExitStatus status) {
+    if (exitCode == 0 && status == QProcess::NormalExit) {
+        emit finished();
+    } else {
+        emit errorUploading();
+    }
+}
+
+void UploadProfiles::onProcessError(QProcess::ProcessError error) {
+    // Only a program that never started has no finished() to come; every other failure is
+    // judged once, in the finished slot of its run.
+    if (error == QProcess::FailedToStart) {
+        emit errorUploading();
+    }
+}
+
+}  // namespace UploadDownload

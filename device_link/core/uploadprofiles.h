@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+namespace UploadDownload {
+
+// Erases the charger's profile area and writes "fs_to_write.hex" into it: two uploader runs,
+// the write started by a successful erase.
+//
+// Every failed transfer is reported exactly once through errorUploading(). The erase is not
+// started when "fs_to_write.hex" is missing (the profile area would be left empty). The two
+// runs hold the port together: no other uploader run on the port comes between them, and a
+// transfer on a port that another run is using waits for that run to end.
+class UploadProfiles : public QObject {
+    Q_OBJECT
+public:
+    // `port` is the device path: "\\.\" followed by the port name.
+    UploadProfiles(const QString& port, QObject* parent);
+
+    // Starts the erase run; a successful erase starts the write run by itself.
+    void eraseProfiles();
+    // Starts the write run.
+    void flashProfiles();
+
+signals:
+    void errorUploading();
+    void finished();
+
+public slots:
+    void eraseFinished(int exitCode, QProcess::ExitStatus status);
+    void flashFinished(int exitCode, QProcess::ExitStatus status);
+
+private slots:
+    void onProcessError(QProcess::ProcessError error);
+
+private:
+    void startErase();
+    void startWrite();
+    QProcess* newProcess();
+
+    QProcess* eraseProcess = nullptr;
+    QProcess* writeProcess = nullptr;
+    QString port;
+};
+
+}  // namespace UploadDownload
