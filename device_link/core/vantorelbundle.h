@@ -22,6 +22,8 @@ public:
     void readKeyValues();
     // The fact's value; a missing key is added with an empty value, which is returned.
     QString value(const QString& key);
+    // Every fact read so far.
+    QMap<QString, QString> facts() const { return m_facts; }
     // Reads the facts, unpacks every member into the working directory, then installs the
     // overwrite description as "device.txt". False when the bundle cannot be opened, when
     // it holds no member that could be unpacked, or when the description could not be

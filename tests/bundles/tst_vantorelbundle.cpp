@@ -1,0 +1,396 @@
+#include <QDirIterator>
+#include <QtTest>
+
+#include "device_link/core/bundleinfo.h"
+#include "device_link/core/vantorelbundle.h"
+#include "tests/support/tempworkdir.h"
+#include "tests/support/testmain.h"
+
+using FileMap = QMap<QString, QByteArray>;
+using FactMap = QMap<QString, QString>;
+Q_DECLARE_METATYPE(FileMap)
+Q_DECLARE_METATYPE(FactMap)
+
+namespace {
+
+QByteArray fixture(const QString& name) {
+    return TestSupport::readAll(TestSupport::sourcePath("tests/bundles/fixtures/" + name));
+}
+
+// A temporary tree <root>/inner/work whose "work" folder is the current directory, so that
+// a member written outside the working directory still lands inside the tree and is seen.
+class Sandbox {
+public:
+    Sandbox() {
+        m_work = m_root.filePath("inner/work");
+        m_ok = m_root.isValid() && QDir().mkpath(m_work) && QDir::setCurrent(m_work);
+    }
+    bool isValid() const { return m_ok; }
+
+    void write(const QString& name, const QByteArray& bytes) const {
+        QVERIFY(m_root.writeFile("inner/work/" + name, bytes));
+    }
+    void mkdir(const QString& name) const { QVERIFY(QDir(m_work).mkpath(name)); }
+
+    // Every file below the root, by path relative to the working directory.
+    FileMap files() const {
+        FileMap out;
+        const QDir work(m_work);
+        QDirIterator it(m_root.path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            out.insert(work.relativeFilePath(path), TestSupport::readAll(path));
+        }
+        return out;
+    }
+
+private:
+    TestSupport::TempWorkDir m_root;
+    QString m_work;
+    bool m_ok = false;
+};
+
+// Files of an installation that no bundle may replace, present before every unpack.
+FileMap suiteFiles() {
+    return {
+        {"device.txt", "preset device\n"},
+        {"config.txt", "automatic_updates true\n"},
+        {"fs_to_read.hex", ":00000001FF\n"},
+        {"fs_to_write.hex", ":00000001FF\n"},
+        {"bootlink.exe", "EXE"},
+        {"bootlink.bin", "BIN"},
+        {"bootlink.mac", "MAC"},
+        {"bootlinkLog.txt", "earlier run\n"},
+        {"logs/outputlog-old.txt", "old log\n"},
+        {"saved_profiles/mine.xml", "<VantorelProfiles/>"},
+        {"sub/keep.txt", "folder used by a refused name\n"},
+    };
+}
+
+const QByteArray presetOverwrite("preset overwrite\n");
+
+}  // namespace
+
+class TestVantorelBundle : public QObject {
+    Q_OBJECT
+private slots:
+    void readBundle_data();
+    void readBundle();
+    void bundleVersion_data();
+    void bundleVersion();
+    void installDeviceFile_data();
+    void installDeviceFile();
+    void memberNames_data();
+    void memberNames();
+    void bundleInfo();
+};
+
+void TestVantorelBundle::readBundle_data() {
+    QTest::addColumn<QString>("fixtureName");     // empty: no bundle file at all
+    QTest::addColumn<QString>("bundleName");      // name in the working directory
+    QTest::addColumn<bool>("presetDescription");  // an overwrite description already there
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<FactMap>("facts");
+    QTest::addColumn<FileMap>("written");  // files new or changed afterwards
+    QTest::addColumn<QString>("hexPath");
+
+    const FactMap released = {{"VERSION", "1.040"}, {"MIN_SOFTWARE_VERSION_REQUIRED", "1.100"}};
+    QTest::newRow("facts, members, overwrite description installed")
+        << "basic.vantorel"
+        << "v1.040.vantorel" << false << true << released
+        << FileMap{{"master.vx", "line one\n  indented line\n"},
+                   {"device_overwrite_profiles.txt", "OVERWRITE\t0xA000\n"},
+                   {"device_keep_profiles.txt", "KEEP\t0x9C00\n"},
+                   {"device.txt", "OVERWRITE\t0xA000\n"}}
+        << "";
+    QTest::newRow("CR LF line ends")
+        << "crlf.vantorel"
+        << "b.vantorel" << false << true
+        << FactMap{{"VERSION", "1.041"}, {"MIN_SOFTWARE_VERSION_REQUIRED", "1.100"}}
+        << FileMap{{"master.vx", "first\n\nthird\n"},
+                   {"device_overwrite_profiles.txt", "OVERWRITE\n"},
+                   {"device.txt", "OVERWRITE\n"}}
+        << "";
+    QTest::newRow("fact line rules")
+        << "facts.vantorel"
+        << "b.vantorel" << true << true
+        << FactMap{{"VERSION", "1.041"},
+                   {"spaced.key", "value.1"},
+                   {"", "emptykey"},
+                   {"dup", "second"}}
+        << FileMap{{"m.txt", "x\n"}, {"device.txt", presetOverwrite}} << "";
+    QTest::newRow("blank before the dots: no facts, members unpacked")
+        << "blankfirst.vantorel"
+        << "b.vantorel" << true << true << FactMap{}
+        << FileMap{{"m.txt", "unpacked\n"}, {"device.txt", presetOverwrite}} << "";
+    QTest::newRow("fact block runs to the end of the file")
+        << "unclosedfacts.vantorel"
+        << "b.vantorel" << true << true << FactMap{{"VERSION", "1.050"}}
+        << FileMap{{"m.txt", "body\n"}, {"device.txt", presetOverwrite}} << "";
+    QTest::newRow("end lines") << "endlines.vantorel"
+                               << "b.vantorel" << true << true << FactMap{}
+                               << FileMap{{"a.txt", "text\n"},
+                                          {"b.txt", "one\nEND FILE\n\\\\ END FILE \\\\\n"},
+                                          {"c.txt", ""},
+                                          {"d.txt", "////// e.txt //////\ninner\n"},
+                                          {"device.txt", presetOverwrite}}
+                               << "";
+    QTest::newRow("member without end line runs to the end of the file")
+        << "noend.vantorel"
+        << "b.vantorel" << true << true << FactMap{}
+        << FileMap{{"first.txt", "1\n"},
+                   {"last.txt", "alpha\nEND FILE \\\\\\\\\\\\\nomega\n"},
+                   {"device.txt", presetOverwrite}}
+        << "";
+    QTest::newRow("later member of the same name, later firmware image")
+        << "duplicate.vantorel"
+        << "b.vantorel" << true << true << FactMap{}
+        << FileMap{{"same.txt", "later\n"},
+                   {"fw_old.hex", ":00000001FF\n"},
+                   {"fw_new.HEX", ":00000001FF\n"},
+                   {"fw_mixed.Hex", "not the image\n"},
+                   {"device.txt", presetOverwrite}}
+        << "fw_new.HEX";
+    QTest::newRow("bytes that are not UTF-8 are kept")
+        << "binary.vantorel"
+        << "b.vantorel" << true << true << FactMap{}
+        << FileMap{{"bytes.bin",
+                    QByteArray::fromHex("fffe80616263c3280a006e756c000a610d620ae974e90a")},
+                   {"device.txt", presetOverwrite}}
+        << "";
+    // Neither "device.txt" nor anything else of the installation changes; no file appears
+    // outside the working directory.
+    QTest::newRow("refused member names") << "refused.vantorel"
+                                          << "refused.vantorel" << false << false << FactMap{}
+                                          << FileMap{{"COM10.txt", "good\n"},
+                                                     {"console.txt", "good\n"},
+                                                     {"LPT.txt", "good\n"},
+                                                     {"config.txt.bak", "good\n"},
+                                                     {"my.vantorel.txt", "good\n"}}
+                                          << "";
+    QTest::newRow("refused member names, description in the directory")
+        << "refused.vantorel"
+        << "refused.vantorel" << true << true << FactMap{}
+        << FileMap{{"COM10.txt", "good\n"},       {"console.txt", "good\n"},
+                   {"LPT.txt", "good\n"},         {"config.txt.bak", "good\n"},
+                   {"my.vantorel.txt", "good\n"}, {"device.txt", presetOverwrite}}
+        << "";
+    QTest::newRow("empty file") << "empty.vantorel"
+                                << "b.vantorel" << true << false << FactMap{} << FileMap{} << "";
+    QTest::newRow("facts but no member")
+        << "nomembers.vantorel"
+        << "b.vantorel" << true << false << FactMap{{"VERSION", "1.060"}} << FileMap{} << "";
+    QTest::newRow("bundle file missing")
+        << ""
+        << "v1.070.vantorel" << true << false << FactMap{} << FileMap{} << "";
+    QTest::newRow("no overwrite description anywhere")
+        << "nodescription.vantorel"
+        << "b.vantorel" << false << false << FactMap{} << FileMap{{"master.vx", "m\n"}} << "";
+    QTest::newRow("overwrite description from the directory")
+        << "nodescription.vantorel"
+        << "b.vantorel" << true << true << FactMap{}
+        << FileMap{{"master.vx", "m\n"}, {"device.txt", presetOverwrite}} << "";
+}
+
+void TestVantorelBundle::readBundle() {
+    QFETCH(QString, fixtureName);
+    QFETCH(QString, bundleName);
+    QFETCH(bool, presetDescription);
+    QFETCH(bool, result);
+    QFETCH(FactMap, facts);
+    QFETCH(FileMap, written);
+    QFETCH(QString, hexPath);
+
+    Sandbox box;
+    QVERIFY(box.isValid());
+    FileMap expected = suiteFiles();
+    if (presetDescription) {
+        expected.insert("device_overwrite_profiles.txt", presetOverwrite);
+    }
+    if (!fixtureName.isEmpty()) {
+        const QByteArray bytes = fixture(fixtureName);
+        QVERIFY(!bytes.isEmpty() || fixtureName == "empty.vantorel");
+        expected.insert(bundleName, bytes);
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        box.write(it.key(), it.value());
+    }
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        expected.insert(it.key(), it.value());
+    }
+
+    VantorelBundle bundle(bundleName);
+    QCOMPARE(bundle.readBundle(), result);
+    QCOMPARE(bundle.facts(), facts);
+    QCOMPARE(bundle.hexFilePath(), hexPath);
+
+    const FileMap after = box.files();
+    QCOMPARE(after.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+}
+
+void TestVantorelBundle::bundleVersion_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("version");
+
+    const QByteArray noFacts = fixture("endlines.vantorel");
+    QTest::newRow("fact wins over the file name")
+        << fixture("facts.vantorel") << true << "v1.039.vantorel"
+        << "1.041";
+    QTest::newRow("file name without facts")
+        << fixture("blankfirst.vantorel") << true << "v1.039.vantorel"
+        << "1.039";
+    QTest::newRow("empty VERSION fact falls back to the name")
+        << QByteArray("...\nVERSION = \n...\n") << true << "v1.039.vantorel"
+        << "1.039";
+    QTest::newRow("no digits, no facts") << noFacts << true << "bundle.vantorel"
+                                         << "0";
+    QTest::newRow("first run of digits counts") << noFacts << true << "suite 2 v1.039.vantorel"
+                                                << "2";
+    QTest::newRow("three numbers") << noFacts << true << "v1.2.3.vantorel"
+                                   << "1.2.3";
+    QTest::newRow("capital extension") << noFacts << true << "v1.039.VANTOREL"
+                                       << "0";
+    QTest::newRow("only the file-name part") << noFacts << true << "r2.5/v1.039.vantorel"
+                                             << "1.039";
+    QTest::newRow("unopenable file") << QByteArray() << false << "v1.050.vantorel"
+                                     << "1.050";
+    QTest::newRow("fact block without end")
+        << fixture("unclosedfacts.vantorel") << true << "x.vantorel"
+        << "1.050";
+    QTest::newRow("fact of letters returned as it stands")
+        << QByteArray("...\nVERSION = beta\n...\n") << true << "v1.039.vantorel"
+        << "beta";
+}
+
+void TestVantorelBundle::bundleVersion() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, create);
+    QFETCH(QString, path);
+    QFETCH(QString, version);
+
+    TestSupport::TempWorkDir dir;
+    QVERIFY(dir.isValid());
+    if (create) {
+        QVERIFY(dir.writeFile(path, content));
+    }
+    QCOMPARE(VantorelBundle::bundleVersion(path), version);
+}
+
+void TestVantorelBundle::installDeviceFile_data() {
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<FileMap>("preset");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<FileMap>("after");
+
+    const FileMap both = {{"device_overwrite_profiles.txt", "O\t0xA000\n"},
+                          {"device_keep_profiles.txt", "K\t0x9C00\n"},
+                          {"device.txt", "old\n"}};
+    FileMap overwritten = both;
+    overwritten["device.txt"] = "O\t0xA000\n";
+    FileMap kept = both;
+    kept["device.txt"] = "K\t0x9C00\n";
+    QTest::newRow("overwrite description") << true << both << QStringList() << true << overwritten;
+    QTest::newRow("keep description") << false << both << QStringList() << true << kept;
+
+    const FileMap onlyOverwrite = {{"device_overwrite_profiles.txt", "O\n"}};
+    QTest::newRow("device.txt created")
+        << true << onlyOverwrite << QStringList() << true
+        << FileMap{{"device_overwrite_profiles.txt", "O\n"}, {"device.txt", "O\n"}};
+    const QByteArray raw = QByteArray::fromHex("ff0d0a00780d");
+    QTest::newRow("copied byte for byte")
+        << true << FileMap{{"device_overwrite_profiles.txt", raw}} << QStringList() << true
+        << FileMap{{"device_overwrite_profiles.txt", raw}, {"device.txt", raw}};
+    QTest::newRow("empty description")
+        << true << FileMap{{"device_overwrite_profiles.txt", ""}, {"device.txt", "old\n"}}
+        << QStringList() << true
+        << FileMap{{"device_overwrite_profiles.txt", ""}, {"device.txt", ""}};
+
+    // Failures leave "device.txt" as it was.
+    const FileMap keepAndOld = {{"device_keep_profiles.txt", "K\n"}, {"device.txt", "old\n"}};
+    QTest::newRow("overwrite description missing")
+        << true << keepAndOld << QStringList() << false << keepAndOld;
+    QTest::newRow("keep description missing, no device.txt")
+        << false << onlyOverwrite << QStringList() << false << onlyOverwrite;
+    QTest::newRow("device.txt is a folder")
+        << true << onlyOverwrite << QStringList{"device.txt"} << false << onlyOverwrite;
+    QTest::newRow("description is a folder")
+        << false << FileMap{{"device.txt", "old\n"}} << QStringList{"device_keep_profiles.txt"}
+        << false << FileMap{{"device.txt", "old\n"}};
+}
+
+void TestVantorelBundle::installDeviceFile() {
+    QFETCH(bool, overwrite);
+    QFETCH(FileMap, preset);
+    QFETCH(QStringList, folders);
+    QFETCH(bool, result);
+    QFETCH(FileMap, after);
+
+    Sandbox box;
+    QVERIFY(box.isValid());
+    for (auto it = preset.cbegin(); it != preset.cend(); ++it) {
+        box.write(it.key(), it.value());
+    }
+    for (const QString& folder : folders) {
+        box.mkdir(folder);
+    }
+
+    QCOMPARE(VantorelBundle::installDeviceFile(overwrite), result);
+
+    // No temporary file is left behind.
+    QCOMPARE(box.files(), after);
+    for (const QString& folder : folders) {
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+}
+
+void TestVantorelBundle::memberNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("check");
+    const int ok = int(VantorelBundle::NameCheck::Accepted);
+    const int path = int(VantorelBundle::NameCheck::NotPlainFileName);
+    const int own = int(VantorelBundle::NameCheck::SuiteFile);
+
+    QTest::newRow("definition file") << "master.vx" << ok;
+    QTest::newRow("firmware image") << "fw_1.039.hex" << ok;
+    QTest::newRow("COM10 is no device") << "COM10.txt" << ok;
+    QTest::newRow("COM0 is no device") << "COM0" << ok;
+    QTest::newRow("name starting with CON") << "console.txt" << ok;
+    QTest::newRow("dots inside") << "a..b.txt" << ok;
+    QTest::newRow("parent step") << ".." << path;
+    QTest::newRow("parent step and separator") << "../x" << path;
+    QTest::newRow("backslash") << "..\\x" << path;
+    QTest::newRow("drive") << "C:x" << path;
+    QTest::newRow("NUL character") << QString::fromLatin1("x\0.txt", 6) << path;
+    QTest::newRow("only dots") << "..." << path;
+    QTest::newRow("device with extension") << "lpt5.txt" << path;
+    QTest::newRow("device with blank before extension") << "NUL .txt" << path;
+    QTest::newRow("own file with trailing dot") << "device.txt." << own;
+    QTest::newRow("own file in capitals") << "BOOTLINKLOG.TXT" << own;
+    QTest::newRow("bundle file") << "v1.039.vantorel" << own;
+    QTest::newRow("bundle file in capitals") << "V1.039.VANTOREL" << own;
+}
+
+void TestVantorelBundle::memberNames() {
+    QFETCH(QString, name);
+    QFETCH(int, check);
+    QCOMPARE(int(VantorelBundle::checkMemberName(name)), check);
+}
+
+void TestVantorelBundle::bundleInfo() {
+    QCOMPARE(BundleInfo::value("bundle_version"), QString());
+    BundleInfo::setValue("bundle_version", "1.039");
+    QCOMPARE(BundleInfo::value("bundle_version"), QString("1.039"));
+    BundleInfo::setValue("bundle_version", "1.040");
+    QCOMPARE(BundleInfo::value("bundle_version"), QString("1.040"));
+    QCOMPARE(BundleInfo::value("other"), QString());
+}
+
+VANTOREL_TEST_MAIN(TestVantorelBundle)
+#include "tst_vantorelbundle.moc"
