@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace HParser {
+
+class StructSetting;
+
+// One struct of a definition file: its members in file order (the device image follows it)
+// and in display order, and the operations that set up, copy and compare it.
+class StructSettings : public QObject {
+    Q_OBJECT
+public:
+    explicit StructSettings(QObject* parent = nullptr);
+    ~StructSettings() override;
+
+    QString getDescriptiveName() const { return descriptiveName; }
+    QString getStructType() const { return structType; }
+    QList<StructSetting*> getSettings() const { return settings; }
+    QList<StructSetting*> getOrderedSettings() const { return orderedSettings; }
+    // First member with that name (case-sensitive); null when none.
+    StructSetting* getSetting(const QString& name) const;
+
+    // Binds and connects every formula, then puts every default in place.
+    void resetToDefaults();
+    QList<StructSetting*> getSettingsInDependencyOrder() const;
+    bool applyLimitsFrom(const StructSettings* other);
+    // An independent, set-up struct with the same definition and values (all enabled).
+    StructSettings* copy() const;
+    bool equals(const StructSettings* other) const;
+    // The same definition with empty values, not set up yet.
+    StructSettings* cloneDefinition() const;
+
+    bool isAdvancedEdited() const { return advancedEdited; }
+    void setAdvancedEdited(bool edited);
+
+    void setDescriptiveName(const QString& n) { descriptiveName = n; }
+    void setStructType(const QString& t) { structType = t; }
+    // Takes the members (they become children of this struct).
+    void setSettings(const QList<StructSetting*>& members);
+    void setOrderedSettings(const QList<StructSetting*>& members) { orderedSettings = members; }
+    // The display order built from a member list by their order texts.
+    static QList<StructSetting*> buildDisplayOrder(const QList<StructSetting*>& members);
+
+signals:
+    void advancedEditedChanged(bool edited);
+
+private:
+    QString descriptiveName;
+    QString structType;
+    QList<StructSetting*> orderedSettings;
+    QList<StructSetting*> settings;
+    bool advancedEdited = false;
+};
+
+}  // namespace HParser
