@@ -1,14 +1,35 @@
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QFont>
+#include <QString>
 
-// Placeholder start-up: shows an empty main window until the real start-up is built.
+#include "app/shell/mainwindow.h"
+
+namespace {
+
+const char applicationStyleSheet[] =
+    "QLineEdit{border-color: rgb(176, 174, 171);border-width:  2px;border-style: inset;"
+    "border-radius: 3px;padding: 1px;padding-top: 0px;padding-bottom: 0px;}"
+    "QLineEdit:!enabled{border: none;color: black;}";
+
+}  // namespace
+
+// Both embedded resource trees live in a static library; they are registered during static
+// initialisation, before main runs.
+static int registerResourceTrees() {
+    Q_INIT_RESOURCE(vantorel_images);
+    Q_INIT_RESOURCE(vantorel_suite_files);
+    return 0;
+}
+static const int resourceTreesRegistered = registerResourceTrees();
+
 int main(int argc, char* argv[]) {
+    (void)resourceTreesRegistered;
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vantorel Software Suite"));
-    window.setCentralWidget(new QLabel(QStringLiteral("Vantorel Software Suite"), &window));
-    window.resize(707, 730);
+    // The whole start-up runs inside this construction; a broken installation ends the
+    // process from there.
+    MainWindow window;
     window.show();
+    app.setStyleSheet(QString::fromLatin1(applicationStyleSheet));
+    app.setFont(QFont(QStringLiteral("Arial"), 9));
     return app.exec();
 }

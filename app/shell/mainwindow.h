@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QResizeEvent;
+class Ui_MainWindow;
+class BundleLoader;
+class ConfigFile;
+class HardwareDropdown;
+class ProfileNamesListManager;
+class SettingsPaneManager;
+
+namespace HParser {
+class Generator;
+}
+namespace NewFirmwareChecker {
+class NewFirmwareChecker;
+class NewFirmwareCheckerManager;
+}  // namespace NewFirmwareChecker
+namespace ImportProfiles {
+class ImportProfilesMain;
+}
+namespace XMLGeneratorParser {
+class XMLManager;
+}
+namespace HEXGeneratorParser {
+class HEXManager;
+}
+namespace UploadDownload {
+class UploadDownloadManager;
+}
+
+// The suite's one main window. Its constructor runs the whole start-up before the window is
+// first shown: the self-checks, the working directory, the embedded suite files, the newest
+// bundle, the installation check, the master definitions and the form.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Start-up steps, in the order the constructor runs them.
+    void runUnitTests();
+    void setUpWorkingDirectory();
+    void checkInstallation();
+
+signals:
+    void importFromXML(bool unitSettingsAvailable);
+    void exportToXML(bool withDeviceSettings);
+    void disconnectVantorel();
+    void resetVantorelSignal();
+    void resetVantorelWithPort(QString port);
+    void masterConnectVantorelSignal();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void installSuiteFiles();
+    void loadMasterDefinitions();
+    void setButtonIcons();
+    // Ends the process with the exit code: the start-up runs before the event loop, where
+    // asking the application to exit would do nothing.
+    [[noreturn]] void endStartUp(int exitCode);
+
+    Ui_MainWindow* ui = nullptr;
+    NewFirmwareChecker::NewFirmwareChecker* updateChecker = nullptr;
+    ProfileNamesListManager* profileList = nullptr;
+    SettingsPaneManager* settingsPane = nullptr;
+    ImportProfiles::ImportProfilesMain* importMain = nullptr;
+    XMLGeneratorParser::XMLManager* xmlManager = nullptr;
+    HEXGeneratorParser::HEXManager* hexManager = nullptr;
+    UploadDownload::UploadDownloadManager* deviceLink = nullptr;
+    NewFirmwareChecker::NewFirmwareCheckerManager* updateManager = nullptr;
+    BundleLoader* bundleLoader = nullptr;
+    HardwareDropdown* hardwareSelector = nullptr;
+    HParser::Generator* generator = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* readAction = nullptr;
+    QAction* connectAction = nullptr;
+    QAction* disconnectAction = nullptr;
+    // True once the generator and the form exist; the resize layout and the bundle reload
+    // do nothing before.
+    bool ready = false;
+    bool unitSettingsAvailable = false;
+    bool connected = false;
+    ConfigFile* configFile = nullptr;
+};

@@ -1,0 +1,116 @@
+#include "app/shell/mainwindowlayout.h"
+
+#include <QRect>
+
+#include "ui_mainwindow.h"
+
+namespace MainWindowLayout {
+
+namespace {
+
+// Keeps a widget's distance between its bottom edge and the settings list's bottom edge.
+// oldListBottom and newListBottom are the list's bottom before and after this layout.
+void keepDistanceToListBottom(QWidget* widget, int oldListBottom, int newListBottom,
+                              bool keepHeight) {
+    QRect g = widget->geometry();
+    const int bottom = newListBottom - (oldListBottom - g.bottom());
+    if (keepHeight) {
+        g.moveBottom(bottom);
+    } else {
+        g.setBottom(bottom);
+    }
+    widget->setGeometry(g);
+}
+
+}  // namespace
+
+void apply(Ui_MainWindow& ui, const QSize& windowSize) {
+    const int W = windowSize.width();
+    const int H = windowSize.height();
+
+    // "View Device Settings" keeps its distance to the bottom edge.
+    QRect view = ui.viewDeviceSettings->geometry();
+    view.moveTop(H - 88);
+    ui.viewDeviceSettings->setGeometry(view);
+    const int hv = view.height();
+
+    // The profile list grows downwards.
+    QRect names = ui.profileNamesList->geometry();
+    names.setBottom(names.top() + H - hv - 121);
+    ui.profileNamesList->setGeometry(names);
+
+    // The two move buttons sit below it.
+    for (QWidget* button : {static_cast<QWidget*>(ui.profileNameUpButton),
+                            static_cast<QWidget*>(ui.profileNameDownButton)}) {
+        QRect g = button->geometry();
+        g.setTop(H - 81 - hv);
+        g.setBottom(g.top() + 20);
+        button->setGeometry(g);
+    }
+
+    // The settings list fills the rest of the window.
+    const QRect oldList = ui.settingsList->geometry();
+    const int l = oldList.left();
+    const int t = oldList.top();
+    const int r = oldList.right();
+    const int b = oldList.bottom();
+    QRect list = oldList;
+    list.setTop(4);
+    list.setRight(W + l - 217);
+    list.setBottom(H + t - 61);
+    ui.settingsList->setGeometry(list);
+    const int R = list.right();
+    const int B = list.bottom();
+
+    // Centre line of the settings list (integer division truncates toward zero).
+    const int cx = l + (R - l) / 2;
+
+    // The edit button follows the list's right edge.
+    QRect edit = ui.editProfileButton->geometry();
+    edit.translate(R - r, 0);
+    ui.editProfileButton->setGeometry(edit);
+
+    // Name and description stay centred, a little to the left.
+    for (QWidget* field : {static_cast<QWidget*>(ui.profileSettingsName),
+                           static_cast<QWidget*>(ui.profileSettingsDescription)}) {
+        QRect g = field->geometry();
+        g.moveLeft(cx - g.width() / 2 - 15);
+        field->setGeometry(g);
+    }
+
+    // The two scroll areas stay centred and grow with the list.
+    for (QWidget* area : {static_cast<QWidget*>(ui.containerScroll),
+                          static_cast<QWidget*>(ui.unitSettingsDisplay)}) {
+        QRect g = area->geometry();
+        g.moveLeft(cx - g.width() / 2);
+        area->setGeometry(g);
+        keepDistanceToListBottom(area, b, B, false);
+    }
+
+    // "Save Settings to Vantorel" ends just left of the centre line.
+    QRect save = ui.saveChangesButton->geometry();
+    save.moveLeft(cx - 7 - save.width());
+    ui.saveChangesButton->setGeometry(save);
+    keepDistanceToListBottom(ui.saveChangesButton, b, B, true);
+    save = ui.saveChangesButton->geometry();
+
+    // "Cancel" stands under the edit button, or beside "Save Settings to Vantorel" while the
+    // edit button is hidden and "View Device Settings" is shown.
+    QRect cancel;
+    if (ui.editProfileButton->isVisible() || !ui.viewDeviceSettings->isVisible()) {
+        cancel =
+            QRect(edit.left(), edit.bottom() + 4, edit.width(), ui.profileActiveButton->height());
+    } else {
+        cancel = QRect(cx + 7, save.top(), save.width(), save.height());
+    }
+    ui.cancelChangesButton->setGeometry(cancel);
+
+    // "Load Defaults" ends where a button of the save button's width beginning at "Cancel"
+    // would end.
+    QRect reset = ui.resetDefaults->geometry();
+    reset.moveRight(cancel.left() + save.width() - 1);
+    ui.resetDefaults->setGeometry(reset);
+    keepDistanceToListBottom(ui.resetDefaults, b, B, true);
+}
+
+}  // namespace MainWindowLayout
