@@ -1,0 +1,264 @@
+#include "HEXGeneratorParser/readfromhex.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMap>
+#include <QSet>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "HEXGeneratorParser/hexbufferread.h"
+#include "HEXGeneratorParser/hexutility.h"
+#include "HEXGeneratorParser/xmltagname.h"
+#include "ImportProfiles/parsedfselement.h"
+#include "IntelHexFile/hexfile.h"
+#include "VXGenerator/formula.h"
+#include "VXGenerator/generator.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
+
+namespace HEXGeneratorParser {
+
+namespace {
+
+// Flash that the file does not cover holds erased words: FF FF FF 00.
+void fillErased(std::vector<unsigned char>& image) {
+    for (size_t i = 0; i < image.size(); ++i) {
+        image[i] = (i % 4 == 3) ? 0x00 : 0xFF;
+    }
+}
+
+int typeNumberOf(const HParser::StructSettings* s, bool fromValue) {
+    const QList<HParser::StructSetting*> members = s->getSettings();
+    if (members.isEmpty()) {
+        return -1;
+    }
+    const HParser::StructSetting* first = members.first();
+    if (fromValue) {
+        const HParser::StructSetting* type = s->getSetting("type");
+        if (type == nullptr) {
+            return -1;
+        }
+        bool ok = false;
+        const int n = type->getValueString().toInt(&ok, 10);
+        return ok ? n : -1;
+    }
+    if (first->getDefaultValue() == nullptr) {
+        return -1;
+    }
+    bool ok = false;
+    const int n = first->getDefaultValue()->getFormulaText().trimmed().toInt(&ok, 10);
+    return ok ? n : -1;
+}
+
+struct ElementList {
+    QList<ImportProfiles::ParsedFSElement*> items;
+    ~ElementList() { qDeleteAll(items); }
+    QList<ImportProfiles::ParsedFSElement*> release() {
+        QList<ImportProfiles::ParsedFSElement*> out = items;
+        items.clear();
+        return out;
+    }
+};
+
+}  // namespace
+
+ReadFromHEX::ReadFromHEX(QObject* parent) : QObject(parent) {}
+
+bool ReadFromHEX::takeProfileImage(int profileStartAddress) {
+    const qint64 start = 2 * qint64(profileStartAddress);
+    if (start < 0 || start + imageCapacity > qint64(flashImage.size())) {
+        std::printf("The profile area at %llx lies outside the flash image\n",
+                    static_cast<unsigned long long>(start < 0 ? 0 : start));
+        profileImage.clear();
+        return false;
+    }
+    profileImage.assign(flashImage.begin() + start, flashImage.begin() + start + imageCapacity);
+    HexUtility::swapWordBytes(profileImage.data(), imageCapacity);
+    return true;
+}
+
+bool ReadFromHEX::readHEXFile(const QString& fileName, int profileStartAddress) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return false;
+    }
+    flashImage.assign(IntelHexFile::flashImageSize, 0);
+    fillErased(flashImage);
+    const int ok = IntelHexFile::readHexFile(flashImage.data(), file);
+    file.close();
+    if (ok == 0) {
+        return false;
+    }
+    return takeProfileImage(profileStartAddress);
+}
+
+bool ReadFromHEX::readHEXData(const QByteArray& hexText, int profileStartAddress) {
+    QBuffer buffer;
+    buffer.setData(hexText);
+    if (!buffer.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    flashImage.assign(IntelHexFile::flashImageSize, 0);
+    fillErased(flashImage);
+    if (IntelHexFile::readHexFile(flashImage.data(), buffer) == 0) {
+        return false;
+    }
+    return takeProfileImage(profileStartAddress);
+}
+
+HParser::StructSettings* ReadFromHEX::findStructByType(HParser::Generator* generator, int type) {
+    if (generator == nullptr) {
+        return nullptr;
+    }
+    const QList<HParser::StructSettings*> singles = {
+        generator->getGlobalSettings(), generator->getGlobalStats(), generator->getPageCounter(),
+        generator->getVersionInfo(), generator->getProfileStats()};
+    for (HParser::StructSettings* s : singles) {
+        if (s != nullptr && typeNumberOf(s, false) == type) {
+            return s;
+        }
+    }
+    for (HParser::StructSettings* s : {generator->getHardwareVersion(), generator->getBarcode()}) {
+        if (s != nullptr && typeNumberOf(s, true) == type) {
+            return s;
+        }
+    }
+    for (HParser::StructSettings* s : generator->getChemistrySettings()) {
+        if (s != nullptr && typeNumberOf(s, false) == type) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+QList<ImportProfiles::ParsedFSElement*> ReadFromHEX::parseFSElements(
+    HParser::Generator* generator) {
+    ElementList elements;
+    if (profileImage.size() != size_t(imageCapacity) || generator == nullptr) {
+        return elements.release();
+    }
+    HexBufferRead reader(profileImage.data(), imageCapacity);
+    // The walk ends at an erased type byte or at the end of the profile area.
+    while (!reader.atEnd()) {
+        const int type = int(reader.readNumber("unsigned char"));
+        if (type == 255) {
+            break;
+        }
+        if (type < 3) {
+            throw 4;
+        }
+        const HParser::StructSettings* s = findStructByType(generator, type);
+        if (s == nullptr) {
+            std::printf("Error! Invalid type\n");
+            throw 2;
+        }
+        const QString problem = HexUtility::checkStructLayout(s);
+        if (!problem.isEmpty()) {
+            std::printf("Error! Invalid type\nStruct \"%s\" cannot be read: %s\n",
+                        qPrintable(s->getDescriptiveName()), qPrintable(problem));
+            throw 2;
+        }
+        QMap<QString, QString> values;
+        int expected = 0;
+        int found = 0;
+        bool first = true;
+        for (const HParser::StructSetting* m : s->getSettings()) {
+            const QString key = m->getKey();
+            if (first) {
+                first = false;
+                values.insert("type", QString::number(type));
+                continue;
+            }
+            if (key == "calculated") {
+                continue;
+            }
+            const bool isChecksum = key == "checksum";
+            if (isChecksum) {
+                expected = HexUtility::getChecksumFromChecksumTotal(reader.sumBytesStruct());
+            }
+            QString text;
+            const int bits = HexUtility::bitCount(m);
+            const bool bitSized = m->getSize().trimmed() != "auto" && bits >= 0;
+            const double scale = HexUtility::scaleOf(m);
+            switch (m->getKind()) {
+                case HParser::StructSetting::Num: {
+                    quint64 raw = 0;
+                    double value = 0.0;
+                    if (bitSized) {
+                        raw = HexUtility::bytesToNumber(reader.readBits(bits));
+                        value = double(raw) * scale;
+                    } else if (HexUtility::signedOrUnsigned(m->getCType()) ==
+                               HexUtility::signedType) {
+                        const qint64 n = reader.readNumber(m->getCType());
+                        std::memcpy(&raw, &n, sizeof raw);
+                        value = double(n) * scale;
+                    } else {
+                        raw = reader.readUnsignedNumber(m->getCType());
+                        value = double(raw) * scale;
+                    }
+                    if (isChecksum) {
+                        found = int(raw & 0xFF);
+                    }
+                    text = HexUtility::rawValueText(value, scale, raw);
+                    break;
+                }
+                case HParser::StructSetting::Bool:
+                    if (bitSized) {
+                        text = HexUtility::bytesToBool(reader.readBits(bits)) ? "true" : "false";
+                    } else {
+                        text = reader.readUnsignedNumber(m->getCType()) != 0 ? "true" : "false";
+                    }
+                    break;
+                case HParser::StructSetting::String:
+                case HParser::StructSetting::List:
+                    if (bitSized) {
+                        reader.readBits(bits);
+                    } else {
+                        text = reader.readString(HexUtility::textFieldLength(m));
+                    }
+                    break;
+                default:
+                    break;
+            }
+            values.insert(isChecksum ? QString("checksum") : XMLGeneratorParser::toXMLTagName(key),
+                          text);
+            if (isChecksum) {
+                break;
+            }
+        }
+        values.insert("name", s->getDescriptiveName());
+        if (reader.isOverrun()) {
+            std::printf("ERROR: the struct of type %d runs past the end of the profile area\n",
+                        type);
+            throw 1;
+        }
+        if (expected != found) {
+            std::printf("ERROR: Checksums dont match! Expected : %d, Found : %d\n", expected,
+                        found);
+            throw 1;
+        }
+        auto* element = new ImportProfiles::ParsedFSElement();
+        element->setValues(values);
+        elements.items.append(element);
+        reader.endStruct();
+    }
+
+    // Of the version, hardware-version and barcode elements only the last of each name stays.
+    QSet<QString> seen;
+    for (int i = elements.items.size() - 1; i >= 0; --i) {
+        const QString name = elements.items.at(i)->getValues().value("name");
+        if (generator->findDeviceInfoStruct(name) == nullptr) {
+            continue;
+        }
+        if (seen.contains(name)) {
+            delete elements.items.takeAt(i);
+        } else {
+            seen.insert(name);
+        }
+    }
+    return elements.release();
+}
+
+}  // namespace HEXGeneratorParser

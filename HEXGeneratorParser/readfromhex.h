@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <vector>
+
+namespace HParser {
+class Generator;
+class StructSettings;
+}  // namespace HParser
+
+namespace ImportProfiles {
+class ParsedFSElement;
+}
+
+namespace HEXGeneratorParser {
+
+// Reads a profile-area image from an Intel HEX file and splits it into one parsed element
+// per struct, checking every checksum. Used for one file: read, parse, destroy.
+//
+// Parse failures are thrown as plain integers: 1 a checksum that does not match (also a
+// struct that runs past the end of the profile area), 2 a type byte that no struct of the
+// loaded definitions has, 4 a type byte below 3.
+class ReadFromHEX : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int imageCapacity = 2048;
+
+    explicit ReadFromHEX(QObject* parent = nullptr);
+
+    // Reads the file and keeps the 2048-byte profile image at byte address 2 x start. Bytes
+    // the file does not cover read as erased flash. False when the file cannot be opened, the
+    // Intel HEX reader fails, or the profile area lies outside the flash image.
+    bool readHEXFile(const QString& fileName, int profileStartAddress);
+    // The same from HEX text held in memory.
+    bool readHEXData(const QByteArray& hexText, int profileStartAddress);
+    // Elements in image order; the caller owns them. Throws 1, 2 or 4.
+    QList<ImportProfiles::ParsedFSElement*> parseFSElements(HParser::Generator* generator);
+    static HParser::StructSettings* findStructByType(HParser::Generator* generator, int type);
+
+    // The profile image kept by the last successful read (empty before).
+    const std::vector<unsigned char>& getProfileImage() const { return profileImage; }
+
+private:
+    bool takeProfileImage(int profileStartAddress);
+
+    std::vector<unsigned char> flashImage;
+    std::vector<unsigned char> profileImage;
+};
+
+}  // namespace HEXGeneratorParser
