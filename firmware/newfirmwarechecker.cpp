@@ -157,7 +157,9 @@ void FileDownloader::onDoneReading() {
     stallTimer.stop();
     QNetworkReply* done = reply;
     reply = nullptr;
-    data.append(done->readAll());
+    if (done->isOpen()) {
+        data.append(done->readAll());
+    }
     if (done->error() != QNetworkReply::NoError) {
         failed = true;
     }
