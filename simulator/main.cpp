@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -607,6 +608,9 @@ struct Run {
 class PortLock {
 public:
     explicit PortLock(const std::string& flashPath) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(flashPath).parent_path(),
+                                            ignored);
         m_fd = ::open((flashPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         m_locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
     }
