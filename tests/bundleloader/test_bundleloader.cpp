@@ -22,12 +22,12 @@ namespace {
 const QByteArray previousMaster("previous master\n");
 const QString priorVersion("prior");
 
-// A bundle spec reads "file name|VERSION|MIN_SOFTWARE_VERSION_REQUIRED|flags"; an empty
+// A bundle fixture reads "file name|VERSION|MIN_SOFTWARE_VERSION_REQUIRED|flags"; an empty
 // field leaves the fact out. Flags: "nodevice" (no overwrite description member).
 // The bundle carries a master file naming its own file, so the test can tell which bundle
 // was unpacked.
-QByteArray bundleBytes(const QString& spec) {
-    const QStringList f = spec.split(QLatin1Char('|'));
+QByteArray bundleBytes(const QString& fixture) {
+    const QStringList f = fixture.split(QLatin1Char('|'));
     const QString name = f.value(0);
     QByteArray out("...\n");
     if (!f.value(1).isEmpty()) {
@@ -48,12 +48,12 @@ QByteArray bundleBytes(const QString& spec) {
     return out;
 }
 
-bool writeBundle(const TempWorkDir& dir, const QString& spec) {
-    const QString name = spec.section(QLatin1Char('|'), 0, 0);
-    if (!spec.contains(QLatin1Char('|'))) {
+bool writeBundle(const TempWorkDir& dir, const QString& fixture) {
+    const QString name = fixture.section(QLatin1Char('|'), 0, 0);
+    if (!fixture.contains(QLatin1Char('|'))) {
         return dir.writeFile(name, "not a bundle\n");  // a plain file
     }
-    return dir.writeFile(name, bundleBytes(spec));
+    return dir.writeFile(name, bundleBytes(fixture));
 }
 
 // Captures what is written to standard output (file descriptor 1) while it lives.
@@ -211,8 +211,8 @@ void BundleLoaderTest::selection() {
 
     TempWorkDir dir;
     QVERIFY(dir.isValid());
-    for (const QString& spec : files) {
-        QVERIFY(writeBundle(dir, spec));
+    for (const QString& fixture : files) {
+        QVERIFY(writeBundle(dir, fixture));
     }
     QVERIFY(dir.writeFile("master.vx", previousMaster));
     BundleInfo::setValue("bundle_version", priorVersion);
