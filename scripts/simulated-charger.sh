@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# A simulated Vantorel charger on a pseudo-terminal, for running the suite without a charger.
+#
+#   scripts/simulated-charger.sh start [options]         start it; prints the line to export
+#   scripts/simulated-charger.sh stop  [--dir DIR]       stop it (its flash is kept)
+#   scripts/simulated-charger.sh run   [options] -- COMMAND [ARGS...]
+#                                                        start it, run COMMAND, stop it
+# Options:
+#   --dir DIR        state folder (default: build/simulated-charger in the repository)
+#   --name NAME      port name (default: COM7)
+#   --uploader PATH  the simulated uploader program (default: the first bootlink_sim found
+#                    under build/release, build/debug or build/*)
+#   --seed FILE      Intel HEX image written into a new charger's flash (default: the file
+#                    named by VANTOREL_SIM_SEED, else the profile area stays erased)
+#   --fresh          throw the old flash away and start with a new charger
+#
+# What it does: creates a pseudo-terminal (socat) linked as DIR/NAME, lists the port in
+# DIR/ports.txt (the suite and the uploader find it through VANTOREL_PORTS_FILE), and prepares
+# the charger's flash DIR/NAME.flash with the uploader's own write command. Bytes sent to the
+# port (the reset frame) are appended to DIR/NAME.rx.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+
+dir="$top/build/simulated-charger"
+name=COM7
+uploader=
+seed=${VANTOREL_SIM_SEED:-}
+fresh=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dir) dir=$2; shift 2 ;;
+    --name) name=$2; shift 2 ;;
+    --uploader) uploader=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --fresh) fresh=1; shift ;;
+    --) shift; break ;;
+    *) echo "simulated-charger: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+case "$name" in
+  ''|*/*|*[[:space:]]*) echo "simulated-charger: bad port name '$name'" >&2; exit 2 ;;
+esac
+
+log() { echo "simulated-charger: $*" >&2; }
+
+find_uploader() {
+  if [ -n "$uploader" ]; then
+    if [ -x "$uploader" ]; then
+      echo "$(cd "$(dirname "$uploader")" && pwd)/$(basename "$uploader")"
+    fi
+    return
+  fi
+  local c
+  for c in "$top"/build/release/simulator/bootlink_sim "$top"/build/debug/simulator/bootlink_sim \
+           "$top"/build/*/simulator/bootlink_sim; do
+    if [ -x "$c" ]; then
+      echo "$c"
+      return
+    fi
+  done
+}
+
+stop_charger() {
+  if [ -f "$dir/socat.pid" ]; then
+    local pid
+    pid=$(cat "$dir/socat.pid")
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+    fi
+    rm -f "$dir/socat.pid"
+  fi
+}
+
+start_charger() {
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  stop_charger
+
+  # The port: a pseudo-terminal whose other end appends what it receives to NAME.rx.
+  rm -f "$dir/$name"
+  if command -v socat >/dev/null 2>&1; then
+    socat -u "PTY,link=$dir/$name,raw,echo=0" "OPEN:$dir/$name.rx,creat,append" \
+      </dev/null >"$dir/socat.log" 2>&1 &
+    echo $! >"$dir/socat.pid"
+    local i
+    for i in $(seq 1 50); do
+      [ -e "$dir/$name" ] && break
+      sleep 0.1
+    done
+    [ -e "$dir/$name" ] || log "the pseudo-terminal did not appear; see $dir/socat.log"
+  else
+    log "socat is not installed: the port is listed, but Disconnect and Restart cannot open it"
+  fi
+
+  printf '# name\tdevice path\tflash file\tfriendly name\thardware id\n' >"$dir/ports.txt"
+  printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$dir/$name" "$name.flash" \
+    "Simulated Vantorel charger ($name)" 'USB\VID_0403&PID_6001' >>"$dir/ports.txt"
+  export VANTOREL_PORTS_FILE="$dir/ports.txt"
+
+  # The flash: kept from an earlier start unless --fresh; a new one is erased, then seeded.
+  if [ "$fresh" = 1 ]; then
+    rm -f "$dir/$name.flash" "$dir/$name.flash.faults"
+  fi
+  if [ ! -f "$dir/$name.flash" ]; then
+    local sim
+    sim=$(find_uploader)
+    if [ -z "$sim" ] || [ ! -x "$sim" ]; then
+      log "no simulated uploader found (build the target bootlink_sim or give --uploader);"
+      log "the uploader will create an erased flash on its first run"
+    else
+      local work
+      work=$(mktemp -d)
+      cp "$top/resources/device/device.txt" "$work/device.txt"
+      if [ -n "$seed" ]; then
+        cp "$seed" "$work/seed.hex" || log "cannot read the seed $seed"
+        if (cd "$work" && VANTOREL_SIM_CALL_LOG=/dev/null "$sim" -s "\\\\.\\$name" -h -V -w seed.hex \
+              >"$dir/seed.log" 2>&1); then
+          log "flash seeded from $seed"
+        else
+          log "seeding from $seed failed (see $dir/seed.log); the profile area stays erased"
+          rm -f "$dir/$name.flash"
+        fi
+      fi
+      if [ ! -f "$dir/$name.flash" ]; then
+        (cd "$work" && VANTOREL_SIM_CALL_LOG=/dev/null "$sim" -s "\\\\.\\$name" -h -V -l 0x9C00 0xA000 probe.hex \
+           >/dev/null 2>&1) || log "the uploader could not create the flash"
+      fi
+      rm -rf "$work"
+    fi
+  fi
+  log "charger on port $name ($dir/$name), flash $dir/$name.flash"
+}
+
+case "$cmd" in
+  start)
+    start_charger
+    echo "export VANTOREL_PORTS_FILE=$(printf '%q' "$dir/ports.txt")"
+    ;;
+  stop)
+    stop_charger
+    ;;
+  run)
+    [ $# -gt 0 ] || { echo "simulated-charger: run needs a command after --" >&2; exit 2; }
+    start_charger
+    trap stop_charger EXIT
+    "$@"
+    ;;
+  *)
+    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+    ;;
+esac
