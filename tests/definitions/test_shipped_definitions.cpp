@@ -4,6 +4,7 @@
 // per-variant limits and the tooltips.
 #include <QMap>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QtTest>
 #include <cmath>
@@ -488,6 +489,50 @@ private slots:
         QVERIFY(s->getSetting("full_V")->setValue(29.4));
         QCOMPARE(s->getSetting("min_start_V")->getValueString(), QStringLiteral("14.7"));
         QCOMPARE(s->getSetting("bulk_start_V")->getValueString(), QStringLiteral("20.58"));
+    }
+
+    // After a device read, the version and hardware-version values pick the strict file
+    // from the working directory, whose limits then tell the voltage class; a disconnect
+    // goes back to the master.
+    void strictFileFromDeviceVersions_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("hardwareVersion");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("voltage");
+        QTest::newRow("first 48 V generation") << 1 << 2 << "48V_FSv1.vx" << 48;
+        QTest::newRow("48 V, hardware 1") << 2 << 1 << "48V_FSv2.vx" << 48;
+        QTest::newRow("48 V, hardware 4") << 0 << 4 << "48V_FSv2.vx" << 48;
+        QTest::newRow("24 V") << 2 << 2 << "24V_rev7.vx" << 24;
+        QTest::newRow("72 V") << 2 << 5 << "72V_rev7.vx" << 72;
+    }
+
+    void strictFileFromDeviceVersions() {
+        QFETCH(int, version);
+        QFETCH(int, hardwareVersion);
+        QFETCH(QString, file);
+        QFETCH(int, voltage);
+        TestSupport::TempWorkDir dir;
+        QVERIFY(dir.isValid());
+        for (const char* f : kDefinitionFiles) {
+            QVERIFY(dir.writeFile(f, TestSupport::readAll(definitionPath(f))));
+        }
+        Generator g;
+        QVERIFY2(g.loadVXFile("master.vx"), qPrintable(g.getLastError()));
+        QVERIFY(g.getVersionInfo()->getSetting("version")->setValue(double(version)));
+        QVERIFY(g.getHardwareVersion()->getSetting("version")->setValue(double(hardwareVersion)));
+        QCOMPARE(g.strictVXFileName(), file);
+        QSignalSpy strict(&g, SIGNAL(strictVXFileLoaded()));
+        g.chooseNewVXFile();
+        QCOMPARE(strict.count(), 1);
+        QVERIFY2(g.getLastError().isEmpty(), qPrintable(g.getLastError()));
+        QVERIFY(!g.isMasterLoaded());
+        QCOMPARE(g.getHardwareVoltage(), voltage);
+        QCOMPARE(g.getHardwareVersion() == nullptr, file == QLatin1String("48V_FSv1.vx"));
+        QSignalSpy master(&g, SIGNAL(masterVXFileLoaded()));
+        g.loadMasterVXFile();
+        QCOMPARE(master.count(), 1);
+        QVERIFY(g.isMasterLoaded());
+        QCOMPARE(g.getHardwareVoltage(), 48);
     }
 
     // A profile's statistics: the averages are 0 while nothing was charged and follow the
