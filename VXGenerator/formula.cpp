@@ -43,9 +43,10 @@ FormulaNode* build(QString text, const QList<StructSetting*>& members, int depth
         return nullptr;
     }
     static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
-    static const QRegularExpression number(QStringLiteral("^(\\+|\\-)?\\d+(\\.\\d+)?"));
-    static const QRegularExpression group(QStringLiteral("^\\(.*\\)"));
-    static const QRegularExpression name(QStringLiteral("^[a-zA-Z]+\\w*"));
+    // Matched anchored at the current position (a "^" would only match at the text's start).
+    static const QRegularExpression number(QStringLiteral("(\\+|\\-)?\\d+(\\.\\d+)?"));
+    static const QRegularExpression group(QStringLiteral("\\(.*\\)"));
+    static const QRegularExpression name(QStringLiteral("[a-zA-Z]+\\w*"));
 
     text.remove(whiteSpace);
     // An outer pair of parentheses around the whole text is removed, and so is any further
