@@ -1,0 +1,277 @@
+// Parsed elements becoming the device structs and numbered, limit-checked profiles.
+#include <QtTest>
+
+#include "tests/image/codecfixture.h"
+#include "tests/support/modalboxrecorder.h"
+#include "tests/support/testmain.h"
+
+using ImportProfiles::ParsedFSElement;
+
+namespace {
+
+using Values = QMap<QString, QString>;
+
+ParsedFSElement* element(const Values& values) {
+    auto* e = new ParsedFSElement();
+    e->setValues(values);
+    return e;
+}
+
+Values lithium(int id, const QString& title, Values more = {}) {
+    Values v{{"name", "Lithium"},
+             {"type", "8"},
+             {"profile_id", QString::number(id)},
+             {"title", title},
+             {"subtitle", "Custom"}};
+    for (auto it = more.begin(); it != more.end(); ++it) {
+        v.insert(it.key(), it.value());
+    }
+    return v;
+}
+
+QString value(const ProfileSettings* p, const QString& member) {
+    return p->getSettings()->getSetting(member)->getValueString();
+}
+
+const Values pageCounter{{"name", "Page counter"}, {"type", "3"}, {"page_count", "1"}};
+
+}  // namespace
+
+class ImportProfilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sortingIntoStructsAndLists() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        f.importer().importFSElements(
+            {element(lithium(3, "A")),
+             element({{"name", "Lead"}, {"type", "10"}, {"profile_id", "4"}, {"title", "L"}}),
+             element(lithium(3, "B")),
+             element({{"name", "Profile stats"}, {"type", "7"}, {"profile_id", "3"}}),
+             element({{"name", "Global settings"}, {"type", "5"}, {"brightness", "7"}}),
+             element({{"name", "Global stats"}, {"type", "6"}, {"charge_cycles", "12"}}),
+             element({{"name", "Barcode"}, {"type", "17"}, {"not_displayed", "12345"}}),
+             element({{"name", "Something else"}, {"type", "99"}}), element(pageCounter)});
+        const QList<ParsedFSElement*> chem = f.importer().getProfileElements();
+        QCOMPARE(chem.size(), 2);
+        // The later element of a number replaces the earlier one at its position.
+        QCOMPARE(chem.at(0)->getValues().value("title"), QString("B"));
+        QCOMPARE(chem.at(1)->getValues().value("name"), QString("Lead"));
+        QCOMPARE(f.importer().getStatsElements().size(), 1);
+        HParser::Generator& g = f.generator();
+        QCOMPARE(g.getGlobalSettings()->getSetting("brightness")->getValueString(), QString("7"));
+        QCOMPARE(g.getGlobalStats()->getSetting("charge_cycles")->getValueString(), QString("12"));
+        QVERIFY(g.isGlobalStatsRead());
+        QCOMPARE(g.getBarcode()->getSetting("barcode")->getValueString(), QString("12345"));
+    }
+
+    void pageCounterRules() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        f.importer().importFSElements({element(pageCounter)});
+        QVERIFY(f.importer().getProfileElements().isEmpty());
+        QVERIFY(f.importer().getStatsElements().isEmpty());
+
+        f.importer().clearElements();
+        int code = -1;
+        try {
+            f.importer().importFSElements(
+                {element({{"name", "Global settings"}, {"type", "5"}, {"brightness", "8"}}),
+                 element(lithium(0, "X"))});
+        } catch (int c) {
+            code = c;
+        }
+        QCOMPARE(code, 3);
+        // Everything before the end was applied and collected.
+        QCOMPARE(f.generator().getGlobalSettings()->getSetting("brightness")->getValueString(),
+                 QString("8"));
+        QCOMPARE(f.importer().getProfileElements().size(), 1);
+
+        f.importer().clearElements();
+        code = -1;
+        try {
+            f.importer().importFSElements({});
+        } catch (int c) {
+            code = c;
+        }
+        QCOMPARE(code, 3);
+    }
+
+    void valuesOfAProfile() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QScopedPointer<ParsedFSElement> noTitle(
+            element({{"name", "Lithium"}, {"profile_id", "0"}, {"subtitle", "S"}}));
+        QScopedPointer<ParsedFSElement> longTitle(
+            element(lithium(1, "A title much longer than twelve", {{"bulk_current", "5.5"}})));
+        QScopedPointer<ParsedFSElement> unknown(element({{"name", "Plutonium"}}));
+        const QList<ProfileSettings*> profiles = f.importer().buildProfileList(
+            {noTitle.data(), longTitle.data(), unknown.data()}, {}, {});
+        QCOMPARE(profiles.size(), 2);
+        QCOMPARE(value(profiles.at(0), "title"), QString());
+        QCOMPARE(value(profiles.at(0), "full_V"), QString("29.4"));  // its default
+        QCOMPARE(value(profiles.at(1), "title"), QString("A title much longer than twelve"));
+        QCOMPARE(value(profiles.at(1), "bulk_I"), QString("5.5"));
+        qDeleteAll(profiles);
+    }
+
+    void numbering_data() {
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<QList<int>>("usedIds");
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::newRow("no numbers yet") << QList<int>{255, 255} << QList<int>{} << QList<int>{0, 1};
+        QTest::newRow("around numbers in use")
+            << QList<int>{255, 255} << QList<int>{0, 2} << QList<int>{1, 3};
+        QTest::newRow("a taken number moves")
+            << QList<int>{2, 7} << QList<int>{2} << QList<int>{0, 7};
+        QList<int> all;
+        for (int i = 0; i < 255; ++i) {
+            all.append(i);
+        }
+        QTest::newRow("every number taken") << QList<int>{255} << all << QList<int>{255};
+    }
+    void numbering() {
+        QFETCH(QList<int>, ids);
+        QFETCH(QList<int>, usedIds);
+        QFETCH(QList<int>, numbers);
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QList<ParsedFSElement*> elements;
+        for (int id : ids) {
+            elements.append(element(lithium(id, "P")));
+        }
+        const QList<ProfileSettings*> profiles =
+            f.importer().buildProfileList(elements, {}, usedIds);
+        QList<int> got;
+        for (ProfileSettings* p : profiles) {
+            got.append(value(p, "profile_id").toInt());
+        }
+        QCOMPARE(got, numbers);
+        qDeleteAll(profiles);
+        qDeleteAll(elements);
+    }
+
+    void statisticsAreLinkedByNumber() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QScopedPointer<ParsedFSElement> profile(element(lithium(255, "P")));
+        QScopedPointer<ParsedFSElement> other(element(lithium(4, "Q")));
+        QScopedPointer<ParsedFSElement> stats(element({{"name", "Profile stats"},
+                                                       {"profile_id", "4"},
+                                                       {"watt_hours", "4294967295"},
+                                                       {"charge_cycles", "5"}}));
+        const QList<ProfileSettings*> profiles =
+            f.importer().buildProfileList({profile.data(), other.data()}, {stats.data()}, {});
+        QCOMPARE(profiles.size(), 2);
+        QVERIFY(profiles.at(0)->getProfileStats() == nullptr);
+        QVERIFY(profiles.at(1)->getProfileStats() != nullptr);
+        HParser::StructSettings* s = profiles.at(1)->getProfileStats()->getSettings();
+        QCOMPARE(s->getSetting("Wh")->getValueString(), QString("4294967295"));
+        // The average follows from its formula, not from the element.
+        QCOMPARE(s->getSetting("avg_Wh")->getValue(), std::floor(4294967295.0 / 5 * 10 + 0.5) / 10);
+        // A profile without a number got one; its statistics keep theirs.
+        QCOMPARE(value(profiles.at(0), "profile_id"), QString("0"));
+        qDeleteAll(profiles);
+    }
+
+    void profilesOutsideTheLimitsAreRefused() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QScopedPointer<ParsedFSElement> bad(element(lithium(0, "Hot", {{"full_voltage", "70"}})));
+        QScopedPointer<ParsedFSElement> good(element(lithium(1, "Fine")));
+        QScopedPointer<ParsedFSElement> onMaximum(
+            element(lithium(2, "Edge", {{"full_voltage", "63"}})));
+        TestSupport::ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        const QList<ProfileSettings*> profiles =
+            f.importer().buildProfileList({bad.data(), good.data(), onMaximum.data()}, {}, {});
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, QString("Incompatible Profiles"));
+        QCOMPARE(boxes.seen().at(0).text,
+                 QString("The following profiles aren't compatible with the 48V Vantorel's "
+                         "hardware limits. \n\nHot - Custom\n\nThey can not be imported."));
+        QCOMPARE(profiles.size(), 2);
+        QCOMPARE(value(profiles.at(0), "title"), QString("Fine"));
+        qDeleteAll(profiles);
+    }
+
+    void advancedMembersMarkTheStruct() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QScopedPointer<ParsedFSElement> plain(element(lithium(0, "A")));
+        QScopedPointer<ParsedFSElement> edited(
+            element(lithium(1, "B", {{"start_current", "0.35"}})));
+        const QList<ProfileSettings*> profiles =
+            f.importer().buildProfileList({plain.data(), edited.data()}, {}, {});
+        QCOMPARE(profiles.size(), 2);
+        QVERIFY(!profiles.at(0)->getSettings()->isAdvancedEdited());
+        QVERIFY(profiles.at(1)->getSettings()->isAdvancedEdited());
+        QCOMPARE(value(profiles.at(1), "start_I"), QString("0.35"));
+        qDeleteAll(profiles);
+    }
+
+    void scheduledProfilesAndTheUploaderList() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QList<QList<ProfileSettings*>> sent;
+        connect(&f.importer(), &ImportProfiles::ImportProfilesMain::profilesLastImported,
+                [&sent](QList<ProfileSettings*> p) { sent.append(p); });
+        f.importer().sendProfilesToUploader();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.at(0).isEmpty());
+
+        f.importer().importFSElements(
+            {element(pageCounter),
+             element(lithium(0, "Kept", {{"active", "true"}, {"defaultprofile", "true"}})),
+             element(lithium(1, "Gone", {{"scheduled_for_deletion", "true"}}))});
+        QList<bool> marks;
+        connect(&f.importer(), &ImportProfiles::ImportProfilesMain::profileReadyForImport,
+                [&marks](ProfileSettings* p, bool active, bool isDefault) {
+                    marks << active << isDefault;
+                    delete p;
+                });
+        f.importer().importProfiles(f.importer().getProfileElements(),
+                                    f.importer().getStatsElements(), {});
+        QCOMPARE(marks, (QList<bool>{true, true}));
+
+        f.importer().sendProfilesToUploader();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(1).size(), 2);
+        qDeleteAll(sent.at(1));
+    }
+
+    void elementToStructCopy() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        ParsedFSElement e;
+        e.setValues({{"name", "Hardware Version"}, {"hardware_version", "5"}});
+        QScopedPointer<HParser::StructSettings> s(e.toStructSettings(&f.generator()));
+        QVERIFY(s);
+        QCOMPARE(s->getSetting("version")->getValueString(), QString("5"));
+        // The generator's own struct is not touched.
+        QCOMPARE(f.generator().getHardwareVersion()->getSetting("version")->getValueString(),
+                 QString("1"));
+        e.setValues({{"name", "No such struct"}});
+        QVERIFY(e.toStructSettings(&f.generator()) == nullptr);
+    }
+
+    void keysAreLookedUpInTagForm_data() {
+        QTest::addColumn<QString>("mapKey");
+        QTest::newRow("tag form, as both readers store it") << "not_displayed";
+        QTest::newRow("the key itself") << "not displayed";
+    }
+    void keysAreLookedUpInTagForm() {
+        QFETCH(QString, mapKey);
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QScopedPointer<ParsedFSElement> e(element({{"name", "Barcode"}, {mapKey, "ABCDE"}}));
+        QCOMPARE(f.importer().applyElementToStruct(e.data(), f.generator().getBarcode()), 0);
+        QCOMPARE(f.generator().getBarcode()->getSetting("barcode")->getValueString(),
+                 QString("ABCDE"));
+        QCOMPARE(f.importer().applyElementToStruct(nullptr, f.generator().getBarcode()), -1);
+    }
+};
+
+VANTOREL_TEST_MAIN(ImportProfilesTest)
+#include "tst_importprofiles.moc"
