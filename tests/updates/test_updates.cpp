@@ -186,6 +186,12 @@ void UpdatesTest::initTestCase() {
     m_goodPort = words.at(1).toUShort();
     m_wrongHostPort = words.at(2).toUShort();
     m_untrustedPort = words.at(3).toUShort();
+    // The certificate cases must fail in the handshake, not for want of a listener.
+    for (quint16 port : {m_wrongHostPort, m_untrustedPort}) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(probe.waitForConnected(5000));
+    }
 
     {
         QTcpServer probe;  // a port nobody listens on
