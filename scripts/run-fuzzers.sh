@@ -13,7 +13,7 @@ export LSAN_OPTIONS=suppressions=$src/tests/lsan.supp:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
 shopt -s nullglob
 for target in "$bin"/fuzz_*; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=${target##*/fuzz_}
   work=$(mktemp -d)
   mkdir -p "$work/corpus"
