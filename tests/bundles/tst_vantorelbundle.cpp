@@ -1,5 +1,7 @@
+#include <unistd.h>
 #include <QDirIterator>
 #include <QtTest>
+#include <cstdio>
 
 #include "device_link/core/bundleinfo.h"
 #include "device_link/core/vantorelbundle.h"
@@ -81,6 +83,7 @@ private slots:
     void bundleVersion();
     void installDeviceFile_data();
     void installDeviceFile();
+    void skippedMembersAreReported();
     void memberNames_data();
     void memberNames();
     void bundleInfo();
@@ -348,6 +351,76 @@ void TestVantorelBundle::installDeviceFile() {
     for (const QString& folder : folders) {
         QVERIFY(QFileInfo(folder).isDir());
     }
+}
+
+// Every skipped member leaves one line on standard output that names it.
+void TestVantorelBundle::skippedMembersAreReported() {
+    Sandbox box;
+    QVERIFY(box.isValid());
+    box.write("refused.vantorel", fixture("refused.vantorel"));
+    box.write("sub/keep.txt", "x");
+    box.mkdir("folder.txt");  // a member of this name cannot be written
+    box.write("more.vantorel", QByteArray("////// folder.txt //////\nx\n\\\\\\\\\\\\ END FILE "
+                                          "\\\\\\\\\\\\\n"));
+
+    QTemporaryFile capture;
+    QVERIFY(capture.open());
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    QVERIFY(saved >= 0);
+    QVERIFY(dup2(capture.handle(), STDOUT_FILENO) >= 0);
+    VantorelBundle refused("refused.vantorel");
+    refused.readBundle();
+    VantorelBundle unwritable("more.vantorel");
+    unwritable.readBundle();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+
+    capture.seek(0);
+    const QList<QByteArray> lines = capture.readAll().split('\n');
+    QStringList reported;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("Skipped bundle member \"")) {
+            reported << QString::fromLatin1(line).section('"', 1, 1);
+        }
+    }
+    QCOMPARE(reported, (QStringList{"../escape1.txt",
+                                    "../../escape2.txt",
+                                    "sub/escape3.txt",
+                                    "..\\escape4.txt",
+                                    "C:escape5.txt",
+                                    "stream.txt:ads",
+                                    "",
+                                    ".",
+                                    "..",
+                                    "...",
+                                    "tab?name.txt",
+                                    "CON",
+                                    "con.txt",
+                                    "Aux.tar.gz",
+                                    "NUL",
+                                    "PRN.log",
+                                    "COM1",
+                                    "com9.txt",
+                                    "LPT1",
+                                    "lpt9.dat",
+                                    "COM3 .log",
+                                    "config.txt",
+                                    "CONFIG.TXT",
+                                    "config.txt.",
+                                    "fs_to_read.hex",
+                                    "fs_to_write.hex",
+                                    "bootlink.exe",
+                                    "bootlink.bin",
+                                    "bootlink.mac",
+                                    "bootlinkLog.txt",
+                                    "device.txt",
+                                    "v9.999.vantorel",
+                                    "refused.vantorel",
+                                    "logs",
+                                    "saved_profiles",
+                                    "folder.txt"}));
 }
 
 void TestVantorelBundle::memberNames_data() {
