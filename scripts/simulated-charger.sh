@@ -11,7 +11,8 @@
 #   --uploader PATH  the simulated uploader program (default: the first bootlink_sim found
 #                    under build/release, build/debug or build/*)
 #   --seed FILE      Intel HEX image written into a new charger's flash (default: the file
-#                    named by VANTOREL_SIM_SEED, else the profile area stays erased)
+#                    named by VANTOREL_SIM_SEED, else the 48 V profile-area image
+#                    tests/image/fixtures/full_fsv2.hex when present; "none": stay erased)
 #   --fresh          throw the old flash away and start with a new charger
 #
 # What it does: creates a pseudo-terminal (socat) linked as DIR/NAME, lists the port in
@@ -28,6 +29,9 @@ dir="$top/build/simulated-charger"
 name=COM7
 uploader=
 seed=${VANTOREL_SIM_SEED:-}
+if [ -z "$seed" ] && [ -f "$top/tests/image/fixtures/full_fsv2.hex" ]; then
+  seed="$top/tests/image/fixtures/full_fsv2.hex"
+fi
 fresh=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -115,7 +119,7 @@ start_charger() {
       local work
       work=$(mktemp -d)
       cp "$top/resources/device/device.txt" "$work/device.txt"
-      if [ -n "$seed" ]; then
+      if [ -n "$seed" ] && [ "$seed" != none ]; then
         cp "$seed" "$work/seed.hex" || log "cannot read the seed $seed"
         if (cd "$work" && VANTOREL_SIM_CALL_LOG=/dev/null "$sim" -s "\\\\.\\$name" -h -V -w seed.hex \
               >"$dir/seed.log" 2>&1); then
@@ -150,7 +154,7 @@ case "$cmd" in
     "$@"
     ;;
   *)
-    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
     ;;
 esac
