@@ -104,9 +104,19 @@ private slots:
         QCOMPARE(script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM}), 0);
         QCOMPARE(TestSupport::readAll(dir + "/COM7.flash").mid(0x13800, 4),
                  QByteArray::fromHex("11223300"));
-        QCOMPARE(script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM, "--fresh"}), 0);
-        QCOMPARE(TestSupport::readAll(dir + "/COM7.flash").mid(0x13800, 4),
-                 QByteArray::fromHex("FFFFFF00"));
+        QCOMPARE(script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM, "--fresh", "--seed",
+                         "none"}),
+                 0);
+        QCOMPARE(TestSupport::readAll(dir + "/COM7.flash").mid(0x13800, 0x800),
+                 QByteArray::fromHex("FFFFFF00").repeated(0x200));
+        // Without a seed a new charger holds the 48 V profile-area image.
+        const QString image = TestSupport::sourcePath("tests/image/fixtures/full_fsv2.hex");
+        if (QFileInfo::exists(image)) {
+            QCOMPARE(script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM, "--fresh"}), 0);
+            const QByteArray firstRecord = TestSupport::readAll(image).split('\n').value(1);
+            QCOMPARE(TestSupport::readAll(dir + "/COM7.flash").mid(0x13800, 16).toHex().toUpper(),
+                     firstRecord.mid(9, 32));
+        }
     }
 };
 
