@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     for (const QString& name : defs.entryList({"*.vx", "*.txt"}, QDir::Files)) {
         QFile::copy(defs.filePath(name), workDir->filePath(name));
     }
-    QDir::setCurrent(workDir->path());
-    if (!QFile::exists("master.vx")) {
+    if (!QFile::exists(workDir->filePath("master.vx"))) {
         std::abort();
     }
     // Any box (refused profiles) is closed at once.
@@ -65,7 +64,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
+namespace {
+// Runs one input inside the temporary directory and leaves the fuzzer's own directory
+// current again afterwards (it keeps its corpus there).
+int runOne(const uint8_t* data, size_t size);
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(workDir->path());
+    const int rc = runOne(data, size);
+    QDir::setCurrent(previous);
+    return rc;
+}
+
+namespace {
+int runOne(const uint8_t* data, size_t size) {
     HParser::Generator generator;
     if (!generator.loadVXFile("master.vx")) {
         std::abort();
@@ -112,3 +126,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qDeleteAll(profiles);
     return 0;
 }
+}  // namespace
