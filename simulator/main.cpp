@@ -628,7 +628,6 @@ private:
 
 int runCommand(const std::vector<std::string>& args) {
     Run run;
-    run.out.silent = false;
     if (!parseCommand(args, run.cmd)) {
         run.out.say(kUsage);
         return kUsageError;

@@ -132,6 +132,32 @@ private slots:
         QCOMPARE(UploaderRuns::isBusy(port), false);
     }
 
+    // Runs that exit 0 with a file pass; judging the file's content is the image parser's.
+    void readsThatExitZero_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("wholeFile");
+        QTest::newRow("no output") << "silent" << true;
+        QTest::newRow("slow output") << "slow:40" << true;
+        QTest::newRow("corrupt file") << "corrupt" << false;
+        QTest::newRow("truncated file") << "truncated" << false;
+    }
+    void readsThatExitZero() {
+        QFETCH(QString, fault);
+        QFETCH(bool, wholeFile);
+        qputenv("VANTOREL_SIM_FAULT", fault.toLatin1());
+        DownloadProfiles worker(kPort, owner);
+        QSignalSpy done(&worker, SIGNAL(finished()));
+        QSignalSpy failed(&worker, SIGNAL(errorDownloading()));
+        worker.downloadHEX();
+        settle(done, failed);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(failed.count(), 0);
+        const QByteArray file = work->readFile("fs_to_read.hex");
+        QCOMPARE(file.endsWith(":00000001FF\n"), wholeFile || fault == "corrupt");
+        QCOMPARE(file.count('\n'), wholeFile || fault == "corrupt" ? 130 : 65);
+        QCOMPARE(work->readFile("bootlinkLog.txt").isEmpty(), fault == "silent");
+    }
+
     void judging_data() {
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("crashed");
