@@ -305,6 +305,11 @@ private slots:
         QCOMPARE(profiles.size(), 3);
         QVERIFY(f.writeImage("again.hex", profiles));
         QCOMPARE(f.dir().readFile("again.hex"), fixtureBytes("exact_256.hex"));
+        QByteArray seen;
+        QString why;
+        QVERIFY2(externalBytes(f.dir().filePath("again.hex"), 2 * 0x9C00, 256, &seen, &why),
+                 qPrintable(why));
+        QCOMPARE(unswap(seen).toHex(' '), fixtureBytes("exact_256.bin").toHex(' '));
         qDeleteAll(profiles);
         // The suite's own export of it reads once more.
         CodecFixture g;
@@ -329,6 +334,12 @@ private slots:
             delete profiles.takeLast();
         }
         QVERIFY(f.writeImage("fits.hex", profiles));
+        const ExternalHexImage ext = readWithExternalReader(f.dir().filePath("fits.hex"));
+        QVERIFY2(ext.ok, qPrintable(ext.error));
+        QCOMPARE(ext.lowest, qint64(2 * 0x9C00));
+        QVERIFY(ext.highest < 2 * 0x9C00 + 2048);
+        // The page counter leads the image: type 3, count 0, checksum FD (swapped in the file).
+        QCOMPARE(ext.bytes.left(4).toHex(), QByteArray("fd000300"));
         qDeleteAll(profiles);
     }
 
