@@ -277,8 +277,8 @@ struct Faults {
     std::string unknown;
 };
 
-void addFaults(const std::string& spec, Faults& f) {
-    for (std::string item : split(spec, ',')) {
+void addFaults(const std::string& items, Faults& f) {
+    for (std::string item : split(items, ',')) {
         item = trim(item);
         if (item.empty() || item == "none") {
             continue;
