@@ -44,12 +44,16 @@ int importPass(HEXGeneratorParser::ReadFromHEX& reader, HParser::Generator& gene
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     app = new QApplication(*argc, *argv);
-    workDir = new QTemporaryDir();
+    // A memory-backed folder when there is one: every written image is synced to disk.
+    const QString shm = QStringLiteral("/dev/shm");
+    workDir = QFileInfo(shm).isWritable() ? new QTemporaryDir(shm + "/vantorel-image-XXXXXX")
+                                          : new QTemporaryDir();
     const QDir defs(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
                     "/../resources/definitions");
     for (const QString& name : defs.entryList({"*.vx", "*.txt"}, QDir::Files)) {
         QFile::copy(defs.filePath(name), workDir->filePath(name));
     }
+    std::atexit([] { delete workDir; });
     if (!QFile::exists(workDir->filePath("master.vx"))) {
         std::abort();
     }
