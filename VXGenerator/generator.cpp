@@ -393,7 +393,6 @@ bool parseTooltips(const QString& fileName, const QList<Line>& lines,
     static const QRegularExpression digits(QStringLiteral("\\d+"));
     static const QRegularExpression memberName(QStringLiteral("\\w*[^\\t\\s]"));
     static const QRegularExpression quotedText(QStringLiteral("\".*\""));
-    static const QRegularExpression word(QStringLiteral("^\\w+$"));
     int section = 0;
     QMap<QString, QString> current;
     for (const Line& l : lines) {
@@ -417,7 +416,7 @@ bool parseTooltips(const QString& fileName, const QList<Line>& lines,
         }
         const QString name = memberName.match(l.text).captured(0);
         const QRegularExpressionMatch text = quotedText.match(l.text);
-        if (!word.match(name).hasMatch()) {
+        if (name.isEmpty() || name.startsWith(QLatin1Char('"'))) {
             *error = QStringLiteral("%1:%2: the tooltip line does not begin with a member name")
                          .arg(fileName)
                          .arg(l.number);

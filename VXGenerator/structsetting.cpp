@@ -12,6 +12,7 @@ namespace HParser {
 namespace {
 
 int recheckDepth = 0;
+int rechecksOfThisChange = 0;
 bool recheckLimitWasHit = false;
 
 // Byte size of each C type a definition may use ("int" is 2 bytes on the charger).
@@ -492,10 +493,14 @@ void StructSetting::on_formulasMemberSettingChanged() {
     if (kind != Num) {
         return;
     }
-    if (recheckDepth >= maxRecheckDepth) {
+    if (recheckDepth == 0) {
+        rechecksOfThisChange = 0;
+    }
+    if (recheckDepth >= maxRecheckDepth || rechecksOfThisChange >= maxRechecksPerChange) {
         recheckLimitWasHit = true;
         return;
     }
+    ++rechecksOfThisChange;
     ++recheckDepth;
     setValue(getValueString().toDouble());
     --recheckDepth;

@@ -101,6 +101,9 @@ public:
     // settling would nest without end. Beyond this depth a re-check is skipped and the fact
     // is remembered until the flag is cleared.
     static constexpr int maxRecheckDepth = 128;
+    // The same for the number of re-checks that one change may set off: formulas that name a
+    // member several times fan out, and without settling that would take exponential time.
+    static constexpr int maxRechecksPerChange = 5000;
     static bool recheckLimitHit();
     static void clearRecheckLimitHit();
 

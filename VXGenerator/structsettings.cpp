@@ -1,6 +1,8 @@
 #include "VXGenerator/structsettings.h"
 
 #include <QSet>
+#include <QVector>
+#include <cmath>
 
 #include "VXGenerator/formula.h"
 #include "VXGenerator/structsetting.h"
@@ -28,21 +30,28 @@ void StructSettings::setSettings(const QList<StructSetting*>& members) {
 }
 
 QList<StructSetting*> StructSettings::buildDisplayOrder(const QList<StructSetting*>& members) {
+    // Position i takes the first member in file order whose order text reads as i; negative,
+    // fractional, too large and repeated orders take no position. A text that is no number
+    // reads as 0.
     const int n = members.size();
-    QList<double> orders;
-    orders.reserve(n);
+    QVector<StructSetting*> byPosition(n, nullptr);
     for (StructSetting* s : members) {
         bool ok = false;
-        const double o = s->getOrder()->getFormulaText().toDouble(&ok);
-        orders.append(ok ? o : 0.0);
+        double o = s->getOrder()->getFormulaText().toDouble(&ok);
+        if (!ok) {
+            o = 0.0;
+        }
+        if (o >= 0.0 && o < n && o == std::floor(o)) {
+            StructSetting*& taken = byPosition[static_cast<int>(o)];
+            if (!taken) {
+                taken = s;
+            }
+        }
     }
     QList<StructSetting*> result;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            if (orders.at(j) == i) {
-                result.append(members.at(j));
-                break;
-            }
+    for (StructSetting* s : byPosition) {
+        if (s) {
+            result.append(s);
         }
     }
     return result;

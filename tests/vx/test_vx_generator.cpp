@@ -147,6 +147,8 @@ private slots:
             << "bad_bitrun.vx" << 6 << "3 bits, which do not end";
         QTest::newRow("bit run at the end") << "bad_bitrun_end.vx" << 5 << "5 bits";
         QTest::newRow("formulas that never settle") << "bad_cycle.vx" << 2 << "without settling";
+        QTest::newRow("formulas that fan out without settling")
+            << "bad_fanout.vx" << 2 << "without settling";
         QTest::newRow("struct never closed") << "bad_unclosed.vx" << 2 << "closing line";
         QTest::newRow("chemistry of size 0") << "bad_chemistry_size0.vx" << 2 << "size of 0";
         QTest::newRow("chemistry without members")
