@@ -340,6 +340,12 @@ private slots:
         QTest::newRow("2^32-1 milli steps") << "unsigned long"
                                             << "0.001"
                                             << "3" << 4294967.295 << "4294967.295";
+        QTest::newRow("2^32-1 tenths") << "unsigned long"
+                                       << "0.1"
+                                       << "1" << 429496729.5 << "429496729.5";
+        QTest::newRow("2^32-1 hundredths") << "unsigned long"
+                                           << "0.01"
+                                           << "2" << 42949672.95 << "42949672.95";
         QTest::newRow("-2^63") << "long long"
                                << "1"
                                << "0" << -9223372036854775808.0 << "-9223372036854776000";
