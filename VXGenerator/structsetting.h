@@ -44,6 +44,9 @@ public:
     // Ignored for a basic member; otherwise stores the flag, resets to the default when
     // disabling and emits enableView().
     void setEnabled(bool on);
+    // Stores the flag only: no reset, no signal, also for a basic member (members filled from
+    // a file or a copy are marked enabled this way).
+    void markEnabled(bool on) { enabled = on; }
 
     double clampToLimits(double x);
     double roundToDecimals(double x);
@@ -115,7 +118,6 @@ public slots:
     void on_formulasMemberSettingChanged();
 
 private:
-    friend class StructSettings;
     StructSetting();
     void readLine(const QString& line);
     void fail(const QString& why);

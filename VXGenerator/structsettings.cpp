@@ -118,7 +118,7 @@ StructSettings* StructSettings::copy() const {
         if (!t) {
             continue;
         }
-        t->enabled = true;
+        t->markEnabled(true);
         const QString text = m->getValueString();
         switch (t->getKind()) {
             case StructSetting::Bool:

@@ -419,6 +419,15 @@ private slots:
         QCOMPARE(basicView.count(), 0);
         QCOMPARE(bas->isEnabled(), false);
         QCOMPARE(bas->setValue(70.0), true);
+        // Marking keeps the value and says nothing.
+        adv->markEnabled(true);
+        QCOMPARE(view.count(), 2);
+        QCOMPARE(adv->getValue(), 20.0);
+        QCOMPARE(adv->setValue(60.0), true);
+        QCOMPARE(adv->getValue(), 60.0);
+        bas->markEnabled(true);
+        QCOMPARE(basicView.count(), 0);
+        QVERIFY(bas->isEnabled());
     }
 
     void stringMembers() {
