@@ -34,11 +34,20 @@ QByteArray drain(int fd, int timeoutMs) {
     }
     return got;
 }
+// Records the device paths the reset frame asks the source to map.
+class RecordingSource : public InMemoryPortSource {
+public:
+    mutable QStringList asked;
+    QString systemPath(const QString& devicePath) const override {
+        asked << devicePath;
+        return InMemoryPortSource::systemPath(devicePath);
+    }
+};
 }  // namespace
 
 class ResetFrameTest : public QObject {
     Q_OBJECT
-    InMemoryPortSource source;
+    RecordingSource source;
     int master = -1;
     int slave = -1;
     QString slavePath;
@@ -71,7 +80,9 @@ private slots:
             seen = drain(master, 2000);
             QCOMPARE(::tcgetattr(slave, &line), 0);
         });
+        source.asked.clear();
         QVERIFY(ResetFrame::send("COM5", nullptr));
+        QCOMPARE(source.asked, QStringList{"\\\\.\\COM5"});  // "\\.\" + the port name
         QCOMPARE(pauses, QList<int>{2250});
         QCOMPARE(seen, QByteArray::fromHex("555500000004"));
         QCOMPARE(cfgetospeed(&line), speed_t(B38400));
