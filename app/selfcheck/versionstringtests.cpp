@@ -15,30 +15,30 @@ void runVersionStringTests() {
     std::fputs("Running VersionString tests\n", stdout);
     std::fflush(stdout);
 
-    VersionString ver1("1.2.3");
-    VersionString ver2("1.2.3");
-    CHECK(ver1.equalTo(ver2));
-    VersionString ver3("10");
-    VersionString ver4("10");
-    CHECK(ver3.equalTo(ver4));
+    VersionString same1("1.2.3");
+    VersionString same2("1.2.3");
+    CHECK(same1.equalTo(same2));
+    VersionString same3("10");
+    VersionString same4("10");
+    CHECK(same3.equalTo(same4));
 
-    VersionString ver5("1.2.0");
-    VersionString ver6("1.2.3");
-    VersionString ver7("1.5.2");
-    VersionString ver8("1.5.2.5");
-    VersionString ver9("1.1.2");
-    VersionString ver10("1.5.2.5");
-    VersionString ver11("45");
-    VersionString ver12("66");
+    VersionString ver1("1.2.0");
+    VersionString ver2("1.2.3");
+    VersionString ver3("1.5.2");
+    VersionString ver4("1.5.2.5");
+    VersionString ver5("1.1.2");
+    VersionString ver6("1.5.2.5");
+    VersionString ver7("45");
+    VersionString ver8("66");
+    CHECK(ver1.lessThan(ver2));
+    CHECK(ver3.lessThan(ver4));
     CHECK(ver5.lessThan(ver6));
     CHECK(ver7.lessThan(ver8));
-    CHECK(ver9.lessThan(ver10));
-    CHECK(ver11.lessThan(ver12));
 
+    CHECK(ver2.greaterThan(ver1));
+    CHECK(ver4.greaterThan(ver3));
     CHECK(ver6.greaterThan(ver5));
     CHECK(ver8.greaterThan(ver7));
-    CHECK(ver10.greaterThan(ver9));
-    CHECK(ver12.greaterThan(ver11));
 }
 
 }  // namespace UnitTests
