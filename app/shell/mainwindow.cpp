@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QList>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QStandardPaths>
@@ -45,6 +46,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
     BundleLoader::setUpdateDialogLauncher(
         &NewFirmwareChecker::UpdateCheckerDialog::runFirmwareCheck);
     bundleLoader = new BundleLoader(this);
+    keepForProcessLifetime(bundleLoader);
     bundleLoader->load();
 
     checkInstallation();
@@ -110,6 +112,7 @@ void MainWindow::checkInstallation() {
 
 void MainWindow::loadMasterDefinitions() {
     generator = new HParser::Generator(nullptr);
+    keepForProcessLifetime(generator);
     generator->setVXFilePath(SharedNames::masterVXFile);
     generator->setTooltipsFilePath(SharedNames::tooltipsFile);
     generator->loadVXAndTooltips();
@@ -121,6 +124,12 @@ void MainWindow::setButtonIcons() {
     ui->openProfilesXML->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     ui->saveProfilesXML->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->deleteAllProfiles->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+}
+
+void MainWindow::keepForProcessLifetime(const void* object) {
+    // Never destroyed: what it holds stays reachable until the process has ended.
+    static QList<const void*>* const objects = new QList<const void*>;
+    objects->append(object);
 }
 
 void MainWindow::endStartUp(int exitCode) {

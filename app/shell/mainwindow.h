@@ -60,6 +60,10 @@ private:
     void installSuiteFiles();
     void loadMasterDefinitions();
     void setButtonIcons();
+    // Objects without a Qt parent that live until the process ends (the generator, the
+    // bundle loader, the data-side managers) are registered here, so they stay reachable to
+    // the end instead of being lost when the window is destroyed.
+    static void keepForProcessLifetime(const void* object);
     // Ends the process with the exit code: the start-up runs before the event loop, where
     // asking the application to exit would do nothing.
     [[noreturn]] void endStartUp(int exitCode);

@@ -4,7 +4,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cstdio>
+#endif
 
 namespace SuiteInstaller {
 
@@ -33,6 +39,23 @@ bool enterWorkingDirectory(const QString& path) {
     return QDir::setCurrent(dir.absolutePath());
 }
 
+namespace {
+
+// Renames from over to, replacing an existing file in one step.
+bool replaceFile(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    const QString nativeFrom = QDir::toNativeSeparators(from);
+    const QString nativeTo = QDir::toNativeSeparators(to);
+    return MoveFileExW(reinterpret_cast<const wchar_t*>(nativeFrom.utf16()),
+                       reinterpret_cast<const wchar_t*>(nativeTo.utf16()),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+}  // namespace
+
 bool installFile(const QString& source, const QString& target,
                  QFileDevice::Permissions extraPermissions) {
     QFile in(source);
@@ -46,18 +69,18 @@ bool installFile(const QString& source, const QString& target,
     in.close();
 
     // The new copy is written beside the target and renamed over it when complete.
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
+    QTemporaryFile out(QFileInfo(target).absolutePath() + QStringLiteral("/.install-XXXXXX"));
+    if (!out.open()) {
         return false;
     }
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
         return false;
     }
-    if (!out.commit()) {
+    out.close();
+    if (!replaceFile(out.fileName(), target)) {
         return false;
     }
+    out.setAutoRemove(false);
     const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadUser |
                                               QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QFileDevice::Permissions writable = QFileDevice::WriteOwner | QFileDevice::WriteUser;
