@@ -68,6 +68,27 @@ bool installFile(const QString& source, const QString& target,
     }
     in.close();
 
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions writable = QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    const QFileDevice::Permissions wanted = readable | writable | extraPermissions;
+
+    // A copy that already holds these bytes (the usual case from the second start on) only
+    // needs its permissions checked.
+    const QFileInfo existing(target);
+    if (existing.isFile() && existing.size() == bytes.size()) {
+        QFile old(target);
+        if (old.open(QIODevice::ReadOnly) && old.readAll() == bytes) {
+            old.close();
+            const QFileDevice::Permissions classes =
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            return (QFile::permissions(target) & classes) == (wanted & classes) ||
+                   QFile::setPermissions(target, wanted);
+        }
+    }
+
     // The new copy is written beside the target and renamed over it when complete.
     QTemporaryFile out(QFileInfo(target).absolutePath() + QStringLiteral("/.install-XXXXXX"));
     if (!out.open()) {
@@ -81,10 +102,7 @@ bool installFile(const QString& source, const QString& target,
         return false;
     }
     out.setAutoRemove(false);
-    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadUser |
-                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const QFileDevice::Permissions writable = QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    QFile::setPermissions(target, readable | writable | extraPermissions);
+    QFile::setPermissions(target, wanted);
     return true;
 }
 

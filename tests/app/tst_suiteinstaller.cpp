@@ -133,6 +133,32 @@ private slots:
         QCOMPARE(tmp.readFile("device.txt"), TestSupport::readAll(builtFile("device.txt")));
     }
 
+    void identicalCopyGetsItsPermissionsMended_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("before");
+        QTest::newRow("read-only device.txt") << "device.txt" << int(readAll);
+        QTest::newRow("uploader without execute") << "bootlink.exe" << int(readAll | ownerWrite);
+        QTest::newRow("uploader execute only") << "bootlink.bin" << int(exeAll);
+        QTest::newRow("writable by all")
+            << "device.txt"
+            << int(readAll | ownerWrite | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    }
+    void identicalCopyGetsItsPermissionsMended() {
+        QFETCH(QString, name);
+        QFETCH(int, before);
+        TempWorkDir tmp;
+        const QString source = ":/Vantorel Software Suite Files/device.txt";
+        QVERIFY(tmp.writeFile(name, TestSupport::readAll(source)));
+        QVERIFY(QFile::setPermissions(tmp.filePath(name), QFileDevice::Permissions(before)));
+        QVERIFY(SuiteInstaller::installFile(source, tmp.filePath(name),
+                                            SuiteInstaller::executePermissionsFor(name)));
+        const auto perms = QFile::permissions(tmp.filePath(name));
+        const auto expected = readAll | ownerWrite | SuiteInstaller::executePermissionsFor(name);
+        QCOMPARE(perms & (readAll | ownerWrite | exeAll), expected);
+        QVERIFY(!(perms & (QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+        QCOMPARE(tmp.readFile(name), TestSupport::readAll(source));
+    }
+
     void failedInstallKeepsTheOldCopy_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("folderInTheWay");
