@@ -4,6 +4,10 @@
 
 #include "app/shell/mainwindow.h"
 
+#ifndef Q_OS_WIN
+#include "platform_ports/linuxportsource.h"
+#endif
+
 namespace {
 
 const char applicationStyleSheet[] =
@@ -25,6 +29,10 @@ static const int resourceTreesRegistered = registerResourceTrees();
 int main(int argc, char* argv[]) {
     (void)resourceTreesRegistered;
     QApplication app(argc, argv);
+#ifndef Q_OS_WIN
+    // Serial ports of this platform, and the ports of a simulated charger when one is listed.
+    PlatformPorts::LinuxPortSource::install();
+#endif
     // The whole start-up runs inside this construction; a broken installation ends the
     // process from there.
     MainWindow window;

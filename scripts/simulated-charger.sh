@@ -11,8 +11,8 @@
 #   --uploader PATH  the simulated uploader program (default: the first bootlink_sim found
 #                    under build/release, build/debug or build/*)
 #   --seed FILE      Intel HEX image written into a new charger's flash (default: the file
-#                    named by VANTOREL_SIM_SEED, else the 48 V profile-area image
-#                    tests/image/fixtures/full_fsv2.hex when present; "none": stay erased)
+#                    named by VANTOREL_SIM_SEED, else a 48 V profile-area image with four profiles,
+#                    tests/image/fixtures/demo_fsv2.hex when present; "none": stay erased)
 #   --fresh          throw the old flash away and start with a new charger
 #
 # What it does: creates a pseudo-terminal (socat) linked as DIR/NAME, lists the port in
@@ -29,8 +29,8 @@ dir="$top/build/simulated-charger"
 name=COM7
 uploader=
 seed=${VANTOREL_SIM_SEED:-}
-if [ -z "$seed" ] && [ -f "$top/tests/image/fixtures/full_fsv2.hex" ]; then
-  seed="$top/tests/image/fixtures/full_fsv2.hex"
+if [ -z "$seed" ] && [ -f "$top/tests/image/fixtures/demo_fsv2.hex" ]; then
+  seed="$top/tests/image/fixtures/demo_fsv2.hex"
 fi
 fresh=0
 while [ $# -gt 0 ]; do

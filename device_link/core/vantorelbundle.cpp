@@ -109,8 +109,22 @@ bool isSuiteFile(QString name) {
     return own.contains(name) || name.endsWith(QLatin1String(".vantorel"));
 }
 
-// Writes bytes to a new file that replaces path only once it is complete.
+// True when path is a regular file holding exactly these bytes.
+bool holdsBytes(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != bytes.size()) {
+        return false;
+    }
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) && in.readAll() == bytes;
+}
+
+// Writes bytes to a new file that replaces path only once it is complete. A file that
+// already holds these bytes is left as it is (every start unpacks the same bundle again).
 bool replaceFile(const QString& path, const QByteArray& bytes) {
+    if (holdsBytes(path, bytes)) {
+        return true;
+    }
     QSaveFile out(path);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly)) {
