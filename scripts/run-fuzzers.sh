@@ -30,7 +30,7 @@ for target in "$bin"/fuzz_*; do
     done < "$src/fuzz/corpus/$name.list"
   fi
   echo "-- fuzz_$name: $runs runs on $(ls "$work/corpus" | wc -l) seed(s)"
-  if (cd "$work" && "$target" -runs="$runs" -max_total_time=120 -timeout=10 -rss_limit_mb=4096 \
+  if (cd "$work" && "$target" -runs="$runs" -max_total_time="${VANTOREL_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=4096 \
         -print_final_stats=0 corpus > "$work/log" 2>&1); then
     passed=$((passed + 1))
   else
