@@ -22,7 +22,8 @@ private slots:
             TestSupport::TempWorkDir dir;
             QVERIFY(dir.isValid());
             inside = QDir::currentPath();
-            QCOMPARE(QFileInfo(inside).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+            QCOMPARE(QFileInfo(inside).canonicalFilePath(),
+                     QFileInfo(dir.path()).canonicalFilePath());
             QVERIFY(dir.writeFile("a/b.txt", QByteArray("x\0y", 3)));
             QCOMPARE(dir.readFile("a/b.txt"), QByteArray("x\0y", 3));
         }
@@ -43,10 +44,18 @@ private slots:
         QFETCH(int, expectedResult);
         ModalBoxRecorder rec;
         switch (how) {
-            case 0: rec.answer(QMessageBox::Yes); break;
-            case 1: rec.answerText("&No"); break;
-            case 2: rec.answerEscape(); break;
-            default: rec.answerClose(); break;
+            case 0:
+                rec.answer(QMessageBox::Yes);
+                break;
+            case 1:
+                rec.answerText("&No");
+                break;
+            case 2:
+                rec.answerEscape();
+                break;
+            default:
+                rec.answerClose();
+                break;
         }
         QMessageBox box;
         box.setWindowTitle("Title");

@@ -27,9 +27,13 @@ void ModalBoxRecorder::answerText(const QString& buttonText) {
     m_answers.append({Answer::Text, QMessageBox::NoButton, buttonText});
 }
 
-void ModalBoxRecorder::answerEscape() { m_answers.append({Answer::Escape, QMessageBox::NoButton, {}}); }
+void ModalBoxRecorder::answerEscape() {
+    m_answers.append({Answer::Escape, QMessageBox::NoButton, {}});
+}
 
-void ModalBoxRecorder::answerClose() { m_answers.append({Answer::Close, QMessageBox::NoButton, {}}); }
+void ModalBoxRecorder::answerClose() {
+    m_answers.append({Answer::Close, QMessageBox::NoButton, {}});
+}
 
 bool ModalBoxRecorder::allAnswered() const {
     if (!m_answers.isEmpty()) {
@@ -84,7 +88,9 @@ void ModalBoxRecorder::poll() {
     handle(box);
 }
 
-static QString plainButtonText(const QAbstractButton* b) { return b->text(); }
+static QString plainButtonText(const QAbstractButton* b) {
+    return b->text();
+}
 
 void ModalBoxRecorder::handle(QMessageBox* box) {
     m_handled.append(box);

@@ -29,7 +29,7 @@ public:
         QList<QMessageBox::StandardButton> standardButtons;  // NoButton for custom buttons
         QString defaultButtonText;                           // empty when no default is set
         QMessageBox::StandardButton defaultStandardButton = QMessageBox::NoButton;
-        QString answeredWith;                                // button text, "<Escape>" or "<Close>"
+        QString answeredWith;  // button text, "<Escape>" or "<Close>"
         bool expected = true;
     };
 

@@ -9,7 +9,9 @@ TempWorkDir::TempWorkDir() : m_previous(QDir::currentPath()) {
     m_ok = m_dir.isValid() && QDir::setCurrent(m_dir.path());
 }
 
-TempWorkDir::~TempWorkDir() { QDir::setCurrent(m_previous); }
+TempWorkDir::~TempWorkDir() {
+    QDir::setCurrent(m_previous);
+}
 
 bool TempWorkDir::writeFile(const QString& name, const QByteArray& bytes) const {
     const QString full = m_dir.filePath(name);
@@ -23,9 +25,13 @@ bool TempWorkDir::writeFile(const QString& name, const QByteArray& bytes) const 
     return written && f.error() == QFileDevice::NoError;
 }
 
-QByteArray TempWorkDir::readFile(const QString& name) const { return readAll(m_dir.filePath(name)); }
+QByteArray TempWorkDir::readFile(const QString& name) const {
+    return readAll(m_dir.filePath(name));
+}
 
-bool TempWorkDir::exists(const QString& name) const { return QFileInfo::exists(m_dir.filePath(name)); }
+bool TempWorkDir::exists(const QString& name) const {
+    return QFileInfo::exists(m_dir.filePath(name));
+}
 
 QString sourcePath(const QString& relative) {
     return QDir(QStringLiteral(VANTOREL_SOURCE_DIR)).filePath(relative);

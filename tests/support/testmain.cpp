@@ -22,8 +22,12 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 }
 }  // namespace
 
-void installConnectWarningFailer() { g_previous = qInstallMessageHandler(handler); }
+void installConnectWarningFailer() {
+    g_previous = qInstallMessageHandler(handler);
+}
 
-int connectWarningCount() { return g_connectWarnings.load(); }
+int connectWarningCount() {
+    return g_connectWarnings.load();
+}
 
 }  // namespace TestSupport
