@@ -36,6 +36,32 @@ void settle(QSignalSpy& a, QSignalSpy& b, int timeoutMs = 15000) {
     }
     QTest::qWait(300);
 }
+
+// How one run ended: how often each of its two signals came.
+struct Reports {
+    int done = 0;
+    int failed = 0;
+};
+
+// One read of the profile area, waited for until it has settled.
+Reports readRun(const QString& port, QObject* owner, int timeoutMs = 15000) {
+    DownloadProfiles worker(port, owner);
+    QSignalSpy done(&worker, SIGNAL(finished()));
+    QSignalSpy failed(&worker, SIGNAL(errorDownloading()));
+    worker.downloadHEX();
+    settle(done, failed, timeoutMs);
+    return {int(done.count()), int(failed.count())};
+}
+
+// One erase and write of the profile area, waited for until it has settled.
+Reports uploadRun(const QString& port, QObject* owner) {
+    UploadProfiles worker(port, owner);
+    QSignalSpy done(&worker, SIGNAL(finished()));
+    QSignalSpy failed(&worker, SIGNAL(errorUploading()));
+    worker.eraseProfiles();
+    settle(done, failed);
+    return {int(done.count()), int(failed.count())};
+}
 }  // namespace
 
 class UploaderRunsTest : public QObject {
@@ -83,13 +109,9 @@ private slots:
     }
 
     void readSucceeds() {
-        DownloadProfiles worker(kPort, owner);
-        QSignalSpy done(&worker, SIGNAL(finished()));
-        QSignalSpy failed(&worker, SIGNAL(errorDownloading()));
-        worker.downloadHEX();
-        settle(done, failed);
-        QCOMPARE(done.count(), 1);
-        QCOMPARE(failed.count(), 0);
+        const Reports r = readRun(kPort, owner);
+        QCOMPARE(r.done, 1);
+        QCOMPARE(r.failed, 0);
         QVERIFY(work->readFile("fs_to_read.hex").startsWith(":020000040001F9\n:10380000"));
         QCOMPARE(calls(), QStringList{QDir::currentPath() +
                                       "\t-s\t\\\\.\\COM12\t-h\t-V\t-l\t0x9C00\t0xA000\t"
@@ -121,13 +143,9 @@ private slots:
         }
         // Data of an earlier read must not pass for this one.
         QVERIFY(work->writeFile("fs_to_read.hex", kImageA));
-        DownloadProfiles worker(port, owner);
-        QSignalSpy done(&worker, SIGNAL(finished()));
-        QSignalSpy failed(&worker, SIGNAL(errorDownloading()));
-        worker.downloadHEX();
-        settle(done, failed);
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(done.count(), 0);
+        const Reports r = readRun(port, owner);
+        QCOMPARE(r.failed, 1);
+        QCOMPARE(r.done, 0);
         QVERIFY(!work->exists("fs_to_read.hex"));
         QCOMPARE(UploaderRuns::isBusy(port), false);
     }
@@ -145,13 +163,9 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(bool, wholeFile);
         qputenv("VANTOREL_SIM_FAULT", fault.toLatin1());
-        DownloadProfiles worker(kPort, owner);
-        QSignalSpy done(&worker, SIGNAL(finished()));
-        QSignalSpy failed(&worker, SIGNAL(errorDownloading()));
-        worker.downloadHEX();
-        settle(done, failed);
-        QCOMPARE(done.count(), 1);
-        QCOMPARE(failed.count(), 0);
+        const Reports r = readRun(kPort, owner);
+        QCOMPARE(r.done, 1);
+        QCOMPARE(r.failed, 0);
         const QByteArray file = work->readFile("fs_to_read.hex");
         QCOMPARE(file.endsWith(":00000001FF\n"), wholeFile || fault == "corrupt");
         QCOMPARE(file.count('\n'), wholeFile || fault == "corrupt" ? 130 : 65);
@@ -195,36 +209,24 @@ private slots:
 
     void staleFileThatCannotBeRemoved() {
         QVERIFY(QDir().mkpath("fs_to_read.hex/inside"));
-        DownloadProfiles worker(kPort, owner);
-        QSignalSpy done(&worker, SIGNAL(finished()));
-        QSignalSpy failed(&worker, SIGNAL(errorDownloading()));
-        worker.downloadHEX();
-        settle(done, failed, 2000);
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(done.count(), 0);
+        const Reports r = readRun(kPort, owner, 2000);
+        QCOMPARE(r.failed, 1);
+        QCOMPARE(r.done, 0);
         QVERIFY(calls().isEmpty());  // the uploader was not run
     }
 
     void eraseAndWrite() {
         QVERIFY(work->writeFile("fs_to_write.hex", kImageA));
         {
-            UploadProfiles worker(kPort, owner);
-            QSignalSpy done(&worker, SIGNAL(finished()));
-            QSignalSpy failed(&worker, SIGNAL(errorUploading()));
-            worker.eraseProfiles();
-            settle(done, failed);
-            QCOMPARE(done.count(), 1);
-            QCOMPARE(failed.count(), 0);
+            const Reports r = uploadRun(kPort, owner);
+            QCOMPARE(r.done, 1);
+            QCOMPARE(r.failed, 0);
         }
         QCOMPARE(profileArea().left(8), QByteArray::fromHex("1122330044556600"));
         // The second image replaces the first: the erase came before the write.
         QVERIFY(work->writeFile("fs_to_write.hex", kImageB));
-        UploadProfiles worker(kPort, owner);
-        QSignalSpy done(&worker, SIGNAL(finished()));
-        QSignalSpy failed(&worker, SIGNAL(errorUploading()));
-        worker.eraseProfiles();
-        settle(done, failed);
-        QCOMPARE(done.count(), 1);
+        const Reports r = uploadRun(kPort, owner);
+        QCOMPARE(r.done, 1);
         QCOMPARE(profileArea(), QByteArray::fromHex("F00F0000") + kErasedWord.repeated(511));
         const QStringList log = calls();
         QCOMPARE(log.size(), 4);
@@ -272,13 +274,9 @@ private slots:
         if (!uploaderPresent) {
             QVERIFY(QFile::remove("bootlink.exe"));
         }
-        UploadProfiles worker(kPort, owner);
-        QSignalSpy done(&worker, SIGNAL(finished()));
-        QSignalSpy failed(&worker, SIGNAL(errorUploading()));
-        worker.eraseProfiles();
-        settle(done, failed);
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(done.count(), 0);
+        const Reports r = uploadRun(kPort, owner);
+        QCOMPARE(r.failed, 1);
+        QCOMPARE(r.done, 0);
         QCOMPARE(runKinds(), runs);
         if (!runs.contains("-E")) {
             QCOMPARE(profileArea(), before);  // nothing was erased
