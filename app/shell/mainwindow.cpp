@@ -22,7 +22,7 @@
 #include "app/shell/suiteinstaller.h"
 #include "device_link/ui/bundleloader.h"
 #include "firmware/newfirmwarecheckerdialog.h"
-#include "ui_mainwindow.h"
+#include "app/form/mainwindowform.h"
 
 namespace {
 

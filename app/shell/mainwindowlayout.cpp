@@ -2,7 +2,7 @@
 
 #include <QRect>
 
-#include "ui_mainwindow.h"
+#include "app/form/mainwindowform.h"
 
 namespace MainWindowLayout {
 

@@ -14,7 +14,7 @@
 #include <QtTest>
 
 #include "tests/support/testmain.h"
-#include "ui_mainwindow.h"
+#include "app/form/mainwindowform.h"
 
 namespace {
 

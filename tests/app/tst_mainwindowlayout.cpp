@@ -5,7 +5,7 @@
 
 #include "app/shell/mainwindowlayout.h"
 #include "tests/support/testmain.h"
-#include "ui_mainwindow.h"
+#include "app/form/mainwindowform.h"
 
 namespace {
 
