@@ -488,7 +488,7 @@ private slots:
         moved->insertIntoList(0);
         ProfileSettings* made = s.list.addNew(&s.f.generator(), "Nickel", "Spare");
         QCOMPARE(value(made, "profile_id"), QString("255"));
-        s.list.list.takeItem(1);  // 17 rows again
+        delete s.list.list.takeItem(1);  // 17 rows again
         QVERIFY(s.manager.writeProfilesAndSettingsToHEX("moved.hex"));
         QVERIFY(s.f.dir().exists("moved.hex"));
         QCOMPARE(value(s.list.row(0)->getProfileSettings(), "title"), fullTitles.at(16));
