@@ -232,7 +232,12 @@ void HEXManager::on_importFromHEXButtonClicked() {
     run.fileName = importFileName;
     run.replacesList = false;
     if (getNumProfiles() > 0) {
-        if (MessageBoxes::askAddOrReplaceProfiles(parentWidget) == QMessageBox::Yes) {
+        const int answer = MessageBoxes::askAddReplaceOrCancelProfiles(parentWidget);
+        if (answer == QMessageBox::Cancel) {
+            // Escape or the close button: the user chose neither, so the list stays as it is.
+            return;
+        }
+        if (answer == QMessageBox::Yes) {
             for (int i = 0; i < getNumProfiles(); ++i) {
                 ProfileName* row = ProfileNameListWidget::rowWidgetAt(profileList, i);
                 if (row != nullptr && row->getProfileSettings() != nullptr) {

@@ -744,6 +744,9 @@ private slots:
         // 2 becomes 4 and 3 becomes 5.
         QTest::newRow("add") << "&Add Profiles" << QStringList({"0", "1", "2", "3", "4", "5"});
         QTest::newRow("replace") << "&Replace Profiles" << QStringList({"0", "1", "2", "3"});
+        // Neither button: nothing is read and the list keeps its two rows.
+        QTest::newRow("escape") << "<Escape>" << QStringList({"0", "1"});
+        QTest::newRow("close button") << "<Close>" << QStringList({"0", "1"});
     }
 
     void importAddsOrReplaces() {
@@ -758,12 +761,23 @@ private slots:
         ModalBoxRecorder boxes;
         FileDialogAnswerer dialogs;
         dialogs.choose(fixture("demo_fsv2.hex"));
-        boxes.answerText(answer);
+        if (answer == "<Escape>") {
+            boxes.answerEscape();
+        } else if (answer == "<Close>") {
+            boxes.answerClose();
+        } else {
+            boxes.answerText(answer);
+        }
         s.manager.on_importFromHEXButtonClicked();
         QVERIFY(dialogs.allAnswered());
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         QCOMPARE(boxes.seen().size(), 1);
         QCOMPARE(boxes.seen().at(0).title, QString("Add Profiles to List?"));
+        if (answer.startsWith("<")) {
+            QCOMPARE(s.list.rowProfiles(), rows);
+            QCOMPARE(s.deleteSpy.count(), 0);
+            return;
+        }
 
         QStringList got;
         for (const ProfileSettings* p : s.list.rowProfiles()) {
