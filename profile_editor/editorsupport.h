@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QFont>
+#include <QMap>
 #include <QString>
+
+class QLineEdit;
 
 namespace HParser {
 class Formula;
+class Generator;
 class StructSetting;
+class StructSettings;
 }  // namespace HParser
 
 // Small helpers shared by the setting widgets, grids and views.
@@ -23,6 +28,17 @@ int nearestInt(double x);
 QFont labelFont(int extraPoints = 0);
 // The same font at the given point size.
 QFont labelFontAt(int points);
+
+// The type number of a struct: its member "type" read as a decimal number; 0 when there is
+// no such member or its text is not a number.
+int structTypeNumber(HParser::StructSettings* settings);
+
+// The tooltip file's entries for one type number, by member name; empty when none.
+QMap<QString, QString> toolTipsOfType(HParser::Generator* generator, int typeNumber);
+
+// Lets a read-only field show its whole text: no length limit, and at least wide enough for
+// the text it holds now and after every change.
+void showWholeText(QLineEdit* field, int minimumWidth);
 
 // "<FONT>" + text + "</FONT>", the form every tool tip from the tooltip file is set in.
 QString fontToolTip(const QString& text);

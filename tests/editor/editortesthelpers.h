@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -54,6 +55,12 @@ inline QString stringLine(const QString& name, int length, const QString& def,
         .arg(name)
         .arg(length)
         .arg(def, order);
+}
+
+// The point size of a freshly made label's font.
+inline int labelPointSize() {
+    QLabel probe;
+    return probe.font().pointSize();
 }
 
 // Moves the keyboard focus away from a widget as a user's Tab would.
