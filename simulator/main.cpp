@@ -368,8 +368,9 @@ struct Faults {
     bool truncated = false;
     bool corrupt = false;
     int slowMs = -1;
-    std::string marker;  // marker:NAME
-    int stallAt = -1;    // stall:PERCENT
+    std::string marker;        // marker:NAME
+    int stallAt = -1;          // stall:PERCENT
+    bool errorOutput = false;  // stderr
     bool chunksSet = false;
     Chunks chunks = Chunks::Whole;  // chunks:MODE
     int joinCount = 2;
@@ -426,6 +427,8 @@ void addFaults(const std::string& items, Faults& f) {
             f.slowMs = std::atoi(arg.c_str());
         } else if (name == "marker") {
             f.marker = arg;
+        } else if (name == "stderr") {
+            f.errorOutput = true;
         } else if (name == "stall" && !arg.empty()) {
             f.stallAt = std::atoi(arg.c_str());
         } else if (name == "chunks" && parseChunks(arg, f)) {
@@ -801,6 +804,12 @@ int runCommand(const std::vector<std::string>& args) {
     }
 
     run.out.say("bootlink (simulated charger)\n");
+    if (run.faults.errorOutput) {
+        static const char warning[] = "Warning: simulated error output\n";
+        if (::write(STDERR_FILENO, warning, sizeof warning - 1) < 0) {
+            // Nothing to do: the warning is a test aid.
+        }
+    }
 
     std::string deviceText;
     if (!readFile("device.txt", deviceText)) {

@@ -477,6 +477,16 @@ private slots:
         }
     }
 
+    void errorOutputGoesToStandardError() {
+        qputenv("VANTOREL_SIM_FAULT", "stderr");
+        QProcess p;
+        p.start(QStringLiteral(BOOTLINK_SIM), readArgs());
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardError(), QByteArray("Warning: simulated error output\n"));
+        QVERIFY(!p.readAllStandardOutput().contains("Warning"));
+    }
+
     // ---- faults for the profile runs ------------------------------------------------
 
     void readFaults_data() {
