@@ -74,6 +74,7 @@ private slots:
         QTest::addColumn<QString>("structName");
         QTest::addColumn<QStringList>("values");  // member=value
         QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("checksum");
         QTest::newRow("global settings") << "Global settings"
                                          << QStringList{"brightness=5",
                                                         "screensaver_delay_m=5",
@@ -88,7 +89,7 @@ private slots:
                                                         "voltage_tweak=0",
                                                         "temperature_tweak=0",
                                                         "temperature_limit_C=70"}
-                                         << "worked_global_settings.bin";
+                                         << "worked_global_settings.bin" << 0xCF;
         QTest::newRow("Lithium")
             << "Lithium" << QStringList{"profile_id=0",       "chemistry=0",
                                         "active=true",        "defaultprofile=false",
@@ -98,12 +99,13 @@ private slots:
                                         "min_start_V=21",     "bulk_start_V=29.4",
                                         "bulk_I=4",           "start_I=0.2",
                                         "complete_I=0.15"}
-            << "worked_lithium.bin";
+            << "worked_lithium.bin" << 0x54;
     }
     void workedExampleStructs() {
         QFETCH(QString, structName);
         QFETCH(QStringList, values);
         QFETCH(QString, fixture);
+        QFETCH(int, checksum);
         CodecFixture f;
         QVERIFY(f.ok());
         QScopedPointer<HParser::StructSettings> s(f.generator().newChemistrySettings(structName));
@@ -120,8 +122,29 @@ private slots:
         QScopedPointer<HParser::StructSettings> back(
             elements.at(0)->toStructSettings(&f.generator()));
         QVERIFY(back);
-        QVERIFY(back->equals(s.data()) || structBytes(back.data()) == fixtureBytes(fixture));
+        QStringList differing;
+        for (const HParser::StructSetting* m : s->getSettings()) {
+            const HParser::StructSetting* o = back->getSetting(m->getName());
+            if (!o || o->getValueString() != m->getValueString()) {
+                differing << m->getName() + "=" + (o ? o->getValueString() : "<missing>");
+            }
+        }
+        // Only the checksum differs: the struct written from keeps its default, the one read
+        // holds the image's checksum (the last word of the fixture).
+        const QString readChecksum = "checksum=" + QString::number(checksum);
+        QCOMPARE(differing, QStringList{readChecksum});
+        QVERIFY(!back->equals(s.data()));
+        setMember(s.data(), "checksum", QString::number(checksum));
+        QVERIFY(back->equals(s.data()));
+        QVERIFY(s->equals(back.data()));
         QCOMPARE(structBytes(back.data()), fixtureBytes(fixture));
+        // One member read differently is no longer equal.
+        HParser::StructSetting* last = back->getSettings().last();
+        setMember(back.data(), last->getName(),
+                  last->getKind() == HParser::StructSetting::Bool
+                      ? (last->getBoolValue() ? "false" : "true")
+                      : QString::number(last->getValue() + 1));
+        QVERIFY(!back->equals(s.data()));
         qDeleteAll(elements);
     }
 
