@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "VXGenerator/ctypes.h"
 #include "VXGenerator/formula.h"
 
 namespace HParser {
@@ -14,20 +15,6 @@ namespace {
 int recheckDepth = 0;
 int rechecksOfThisChange = 0;
 bool recheckLimitWasHit = false;
-
-// Byte size of each C type a definition may use ("int" is 2 bytes on the charger).
-int cTypeBytes(const QString& type) {
-    static const QMap<QString, int> sizes = {
-        {QStringLiteral("char"), 1},          {QStringLiteral("signed char"), 1},
-        {QStringLiteral("unsigned char"), 1}, {QStringLiteral("short"), 2},
-        {QStringLiteral("signed short"), 2},  {QStringLiteral("unsigned short"), 2},
-        {QStringLiteral("int"), 2},           {QStringLiteral("signed int"), 2},
-        {QStringLiteral("unsigned int"), 2},  {QStringLiteral("long"), 4},
-        {QStringLiteral("signed long"), 4},   {QStringLiteral("unsigned long"), 4},
-        {QStringLiteral("long long"), 8},     {QStringLiteral("unsigned long long"), 8},
-    };
-    return sizes.value(type, 0);
-}
 
 }  // namespace
 
