@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "VXGenerator/recheckcascade.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
 #include "VXGenerator/vxchecks.h"
@@ -158,10 +159,8 @@ bool VXParser::readStruct(const QList<VXLine>& lines, int headerIndex, int endIn
         return refuse(r->line, r->what);
     }
 
-    StructSetting::clearRecheckLimitHit();
     s->resetToDefaults();
-    if (StructSetting::recheckLimitHit()) {
-        StructSetting::clearRecheckLimitHit();
+    if (RecheckCascade::of(s.get())->limitHit()) {
         return refuse(head.number,
                       QStringLiteral("the formulas of struct \"%1\" depend on each other without "
                                      "settling")
