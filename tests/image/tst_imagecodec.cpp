@@ -1,5 +1,6 @@
 // The device image: struct elements against hand-made fixtures, the byte-exact round trip of
 // full images of every hardware variant, the error codes and the limits of the walk.
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -158,6 +159,38 @@ private slots:
         QVERIFY(writer.writeStruct(buffer, f.generator().getVersionInfo()));
         QVERIFY(buffer.writeToHEXFile("pv.hex", f.generator().getProfileStartAddress()));
         QCOMPARE(f.dir().readFile("pv.hex"), fixtureBytes("worked_example.hex"));
+    }
+
+    // An image file is never written through a link under its name: the write fails and
+    // the link's target stays as it was (or missing).
+    void imageIsNotWrittenThroughALink_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to a file outside") << false;
+        QTest::newRow("dangling link") << true;
+    }
+    void imageIsNotWrittenThroughALink() {
+        QFETCH(bool, dangling);
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString target = elsewhere.filePath("victim.hex");
+        if (!dangling) {
+            QFile out(target);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("kept\n");
+        }
+        QVERIFY(QFile::link(target, f.dir().filePath("fs_to_write.hex")));
+        HEXBuffer buffer(2048);
+        WriteToHEX writer;
+        QVERIFY(writer.writeStruct(buffer, f.generator().getPageCounter()));
+        QVERIFY(!buffer.writeToHEXFile(f.dir().filePath("fs_to_write.hex"),
+                                       f.generator().getProfileStartAddress()));
+        QVERIFY(QFileInfo(f.dir().filePath("fs_to_write.hex")).isSymLink());
+        QCOMPARE(QFileInfo::exists(target), !dangling);
+        if (!dangling) {
+            QCOMPARE(TestSupport::readAll(target), QByteArray("kept\n"));
+        }
     }
 
     void fullImageRoundTrip_data() {
