@@ -158,6 +158,13 @@ void CommunicationDialog::showMismatch() {
     adjustSize();
 }
 
+void CommunicationDialog::showFailure() {
+    ui->bar->setRange(0, 100);
+    ui->bar->setValue(0);
+    ui->status->setText(QStringLiteral("Failed!"));
+    ui->okButton->setEnabled(true);
+}
+
 void CommunicationDialog::reportAbortOnce() {
     if (!runGoing || aborted) {
         return;

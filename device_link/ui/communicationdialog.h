@@ -27,6 +27,9 @@ public:
     bool start();
     // The device check failed: the mismatch look, no box.
     void showMismatch();
+    // The read image could not be imported (the controller has said why in its own box): the
+    // failed look in place of a success look, no box.
+    void showFailure();
 
     // True while an uploader run of this dialog is going.
     bool isRunGoing() const { return runGoing; }

@@ -66,11 +66,20 @@ bool ChargerBench::addScriptCharger(const QString& name, const QString& seedHex)
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         return false;
     }
-    scriptChargerDirs << state;
+    if (!scriptChargerDirs.contains(state)) {
+        scriptChargerDirs << state;
+    }
+    // Started again under the same name: another charger on that port.
+    for (int i = listed.size() - 1; i >= 0; --i) {
+        if (listed.at(i).section('\t', 0, 0) == name) {
+            listed.removeAt(i);
+        }
+    }
     // The script lists its one port in its own folder; the bench's list holds them all.
     listed << name + '\t' + state + '/' + name + '\t' + state + '/' + name + ".flash";
     writePortsFile();
     plug(name);
+    portSource.setSystemPath(name, state + '/' + name);
     return QFileInfo(state + '/' + name).exists() &&
            QFileInfo(state + '/' + name + ".flash").isFile();
 }

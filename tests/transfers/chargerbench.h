@@ -33,6 +33,7 @@ public:
     void addCharger(const QString& name);
     // A charger on a real pseudo-terminal, started by scripts/simulated-charger.sh and seeded
     // with an Intel HEX image (empty path: erased); listed and plugged in as addCharger does.
+    // Called again with the same name, another charger takes the port (a fresh flash).
     bool addScriptCharger(const QString& name, const QString& seedHex);
     // Writes an Intel HEX image into a charger's flash with the uploader's own write command.
     bool seed(const QString& name, const QString& hexPath);
