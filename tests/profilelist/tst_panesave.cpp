@@ -235,6 +235,39 @@ private slots:
         shoot(suite->window.get(), "panesave-saved");
     }
 
+    // Read Data while a profile is being edited: the list is replaced by what the charger
+    // holds, the pane lets go of the edited row and the rows read are not in editing mode.
+    void readDataDuringAnEdit() {
+        suite->click(0);
+        suite->press(suite->form.editProfileButton);
+        QVERIFY(suite->pane->isEditing());
+        const QString held = valueOf(suite->profileAt(0), "bulk_I");
+        setNum(suite->profileAt(0), "bulk_I", 2.5);
+        QVERIFY(suite->row(0)->getTitleText().endsWith("**"));
+        const QStringList titles = suite->titles();
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        TestSupport::ModalBoxRecorder boxes;
+        suite->link->on_readButtonPressed();
+        QVERIFY(settle([&]() { return reads.count() == 1; }));
+        if (QPointer<CommunicationDialog> dialog = progressDialog()) {
+            dialog->close();
+        }
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(reads.at(0).at(0).toBool(), true);
+        QVERIFY(!suite->pane->getCurrentProfileName());
+        QVERIFY(!suite->form.containerScroll->isVisible());
+        QCOMPARE(suite->count(), titles.size());
+        for (int i = 0; i < suite->count(); ++i) {
+            QVERIFY(!suite->row(i)->isEditing());
+        }
+        // The charger still holds the value from before the edit.
+        QCOMPARE(valueOf(suite->profileAt(0), "bulk_I"), held);
+        suite->click(0);
+        QVERIFY(!suite->pane->isEditing());
+        QVERIFY(!suite->form.cancelChangesButton->isEnabled());
+        shoot(suite->window.get(), "panesave-read-during-edit");
+    }
+
     // A failed write keeps the marks and the backup of what the charger holds.
     void failedWriteKeepsTheMarks() {
         suite->press(suite->form.viewDeviceSettings);
