@@ -289,6 +289,9 @@ private slots:
         setNum(p, "min_start_V", 40);
         setNum(p, "bulk_start_V", 50);
         w->list->on_profileReadyForImport(p, true, false);
+        QCOMPARE(w->row(0)->getTitleText(), QStringLiteral("High"));
+        setNum(p, "bulk_I", 5);
+        setNum(p, "bulk_I", 4);  // back to the values read
         QEXPECT_FAIL("", "struct copies clamp values to the defaults of later members", Continue);
         QCOMPARE(w->row(0)->getTitleText(), QStringLiteral("High"));
         w->click(0);
