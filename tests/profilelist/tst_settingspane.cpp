@@ -274,10 +274,10 @@ private slots:
 
     // Cancel and the "edited" mark with advanced values above the default of a member that
     // comes later in the file (a Lithium profile's minimum starting and bulk start voltages
-    // above the default full voltage): the struct copies behind the edit backup and the
-    // reference set the values in file order, so the later member's default still limits the
-    // earlier ones and the copies hold clamped values. Known fault of the settings model's
-    // copy; the checks below say what the pane must give once it is mended.
+    // above the default full voltage). The struct copy behind the edit backup sets the values
+    // in file order, so the later member's default still limits the earlier ones and the
+    // backup holds clamped values. Known fault of the settings model's copy; the checks say
+    // what Cancel must give once it is mended.
     void cancelKeepsValuesAboveALaterDefault() {
         w->list->enableMarkingChanges();
         ProfileSettings* p = w->newProfile("Lithium", "High");
@@ -292,7 +292,6 @@ private slots:
         QCOMPARE(w->row(0)->getTitleText(), QStringLiteral("High"));
         setNum(p, "bulk_I", 5);
         setNum(p, "bulk_I", 4);  // back to the values read
-        QEXPECT_FAIL("", "struct copies clamp values to the defaults of later members", Continue);
         QCOMPARE(w->row(0)->getTitleText(), QStringLiteral("High"));
         w->click(0);
         w->press(w->form.editProfileButton);
