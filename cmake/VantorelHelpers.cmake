@@ -18,6 +18,14 @@ function(vantorel_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  # The moc/uic step of a build folder that was built before does not notice a file added
+  # to the library (a new form then has no ui_*.h): when the file list changed since the
+  # last configure, drop the step's timestamp so that it runs again.
+  list(SORT sources)
+  if(DEFINED VANTOREL_SOURCES_${name} AND NOT "${VANTOREL_SOURCES_${name}}" STREQUAL "${sources}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+  endif()
+  set(VANTOREL_SOURCES_${name} "${sources}" CACHE INTERNAL "")
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   foreach(dep IN LISTS ARG_DEPS)
     # Project libraries that have no sources yet are skipped; Qt targets always link.
