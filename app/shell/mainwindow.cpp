@@ -1,34 +1,54 @@
 #include "app/shell/mainwindow.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QFont>
 #include <QIcon>
+#include <QLabel>
 #include <QList>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QSizePolicy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
+#include <QToolBar>
 #include <cstdio>
 #include <cstdlib>
 
 #include "HEXGeneratorParser/hexutility.h"
+#include "ImportProfiles/importprofilesmain.h"
 #include "IntelHexFile/fatalcheck.h"
 #include "VXGenerator/generator.h"
 #include "app/boxes/messageboxes.h"
 #include "app/common/sharednames.h"
+#include "app/form/mainwindowform.h"
 #include "app/selfcheck/unittests.h"
 #include "app/shell/mainwindowlayout.h"
 #include "app/shell/suiteinstaller.h"
 #include "device_link/ui/bundleloader.h"
+#include "firmware/newfirmwarechecker.h"
 #include "firmware/newfirmwarecheckerdialog.h"
-#include "app/form/mainwindowform.h"
+#include "firmware/newfirmwarecheckermanager.h"
 
 namespace {
 
 const char windowTitleText[] = "Vantorel Software Suite";
 const char windowTitleSuffix[] = " For Firmware v1.0+";
 const char newProfileIcon[] = ":/new/images/new_file.ico";
+const char firmwareToolFlag[] = "-f";
+
+const char connectText[] = "Connect";
+const char connectTip[] = "Connect to Vantorel";
+const char connectedText[] = "Connected!";
 
 // True when path names an existing regular file (a folder of that name does not count).
 bool isInstalledFile(const QString& path) {
@@ -58,9 +78,21 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     setWindowTitle(QString::fromLatin1(windowTitleText) + QString::fromLatin1(windowTitleSuffix));
     setButtonIcons();
+    // The HEX commands need a connected device, like the other device commands: they start
+    // disabled and follow the connection state.
+    ui->actionExportHEX->setEnabled(false);
+    ui->actionImportHEX->setEnabled(false);
 
-    // The managers, their connections, the toolbar, the "-f" mode and the deferred
-    // configuration read continue the construction from here.
+    createManagers();
+    connectComponents();
+    setupToolBar();
+    connectCommands();
+
+    if (firmwareToolRequested(QCoreApplication::arguments())) {
+        runFirmwareToolAlone();
+    }
+    // Runs on the first turn of the event loop, once the window is shown and styled.
+    QTimer::singleShot(0, this, SLOT(readConfigFile()));
 }
 
 MainWindow::~MainWindow() {
@@ -124,6 +156,256 @@ void MainWindow::setButtonIcons() {
     ui->openProfilesXML->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     ui->saveProfilesXML->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui->deleteAllProfiles->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+}
+
+bool MainWindow::firmwareToolRequested(const QStringList& arguments) {
+    return arguments.contains(QString::fromLatin1(firmwareToolFlag), Qt::CaseSensitive);
+}
+
+QObject* MainWindow::wiredObject(const QString& field) const {
+    const QList<QPair<const char*, QObject*>> fields = {
+        {"updateChecker", updateChecker},
+        {"importMain", importMain},
+        {"updateManager", updateManager},
+        {"generator", generator},
+        {"saveAction", saveAction},
+        {"readAction", readAction},
+        {"connectAction", connectAction},
+        {"disconnectAction", disconnectAction},
+    };
+    for (const auto& entry : fields) {
+        if (field == QLatin1String(entry.first)) {
+            return entry.second;
+        }
+    }
+    return nullptr;
+}
+
+void MainWindow::createManagers() {
+    importMain = new ImportProfiles::ImportProfilesMain(this, generator, nullptr);
+    keepForProcessLifetime(importMain);
+    updateManager = new NewFirmwareChecker::NewFirmwareCheckerManager(this);
+}
+
+void MainWindow::connectComponents() {
+    connect(updateManager, SIGNAL(newBundle()), this, SLOT(reloadBundle()));
+}
+
+void MainWindow::setupToolBar() {
+    QToolBar* bar = ui->mainToolBar;
+    bar->setIconSize(QSize(20, 20));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Disabled entries keep black text.
+    bar->setStyleSheet(QStringLiteral("QToolButton:disabled {   color: black;}"));
+
+    // A disabled Connect (the connected state) shows the lit LED.
+    QIcon connectIcon;
+    connectIcon.addFile(QStringLiteral(":/new/images/LEDoff.png"), QSize(), QIcon::Normal);
+    connectIcon.addFile(QStringLiteral(":/new/images/LEDon.png"), QSize(), QIcon::Disabled);
+    connectAction = new QAction(connectIcon, QString::fromLatin1(connectText), this);
+    connectAction->setToolTip(QString::fromLatin1(connectTip));
+    disconnectAction = new QAction(QIcon(QStringLiteral(":/new/images/redLEDon.png")),
+                                   QStringLiteral("Disconnect"), this);
+    disconnectAction->setToolTip(QStringLiteral("Disconnect and Restart Vantorel"));
+    readAction = new QAction(QIcon(QStringLiteral(":/new/images/download.png")),
+                             QStringLiteral("Read Data"), this);
+    readAction->setToolTip(QStringLiteral("Read Data from Vantorel"));
+    saveAction = new QAction(QIcon(QStringLiteral(":/new/images/upload.png")),
+                             QStringLiteral("Save Data"), this);
+    saveAction->setToolTip(QStringLiteral("Save Data to Vantorel"));
+    disconnectAction->setEnabled(false);
+    saveAction->setEnabled(false);
+    readAction->setEnabled(false);
+    bar->addAction(connectAction);
+    bar->addAction(disconnectAction);
+    bar->addAction(readAction);
+    bar->addAction(saveAction);
+
+    // Everything after the expanding spacer stands at the right end of the toolbar.
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    bar->addWidget(spacer);
+    auto* modelLabel = new QLabel(QStringLiteral("Vantorel Model:"), bar);
+    QFont modelFont = modelLabel->font();
+    modelFont.setPointSize(modelFont.pointSize() + 1);
+    modelLabel->setFont(modelFont);
+    bar->addWidget(modelLabel);
+    auto* gap = new QWidget(bar);
+    gap->setFixedSize(8, 0);
+    bar->addWidget(gap);
+    auto* logoGap = new QWidget(bar);
+    logoGap->setFixedSize(15, 0);
+    bar->addWidget(logoGap);
+    auto* logo = new QLabel(bar);
+    logo->setPixmap(QPixmap(QStringLiteral(":/new/images/kestrom_logo.png")));
+    bar->addWidget(logo);
+
+    bar->setFloatable(false);
+    bar->setMovable(false);
+    setWindowIcon(QIcon(QStringLiteral(":/new/images/icon_linux.png")));
+    ui->statusBar->hide();
+}
+
+void MainWindow::connectCommands() {
+    connect(ui->actionExportXMLProfiles, SIGNAL(triggered()), this, SLOT(exportProfilesXML()));
+    connect(ui->saveProfilesXML, SIGNAL(clicked()), this, SLOT(exportProfilesXML()));
+    connect(ui->actionExportXMLProfilesAndSettings, SIGNAL(triggered()), this,
+            SLOT(exportProfilesSettingsXML()));
+    connect(ui->openProfilesXML, SIGNAL(clicked()), this, SLOT(on_importFromXMLButtonClicked()));
+    connect(ui->viewDeviceSettings, SIGNAL(clicked()), this, SLOT(resizeMainWindow()));
+    connect(ui->actionConnectToVan, SIGNAL(triggered()), this, SLOT(onConnect()));
+    connect(connectAction, SIGNAL(triggered()), this, SLOT(onConnect()));
+    connect(ui->actionDisconnectAndRestart, SIGNAL(triggered()), this,
+            SLOT(onDisconnectAndReset()));
+    connect(disconnectAction, SIGNAL(triggered()), this, SLOT(onDisconnectAndReset()));
+    connect(ui->actionHelp_2, SIGNAL(triggered()), this, SLOT(on_actionHelp()));
+    connect(ui->actionAbout, SIGNAL(triggered()), this, SLOT(on_actionAbout()));
+    connect(ui->actionAboutDevice, SIGNAL(triggered()), this, SLOT(on_actionAboutDevice()));
+    connect(ui->actionFlashFirmware, SIGNAL(triggered()), this, SLOT(on_flashFirmware()));
+    connect(ui->actionExit, SIGNAL(triggered()), this, SLOT(on_actionExit()));
+    connect(ui->actionImportXML, SIGNAL(triggered()), this, SLOT(on_importFromXMLButtonClicked()));
+    connect(ui->actionCheckNewFirmware, SIGNAL(triggered()), updateManager,
+            SLOT(on_checkFirmwareButtonPressed()));
+    connect(ui->actionCheckNewSoftware, SIGNAL(triggered()), updateManager,
+            SLOT(onCheckForSoftwareUpdates()));
+}
+
+void MainWindow::runFirmwareToolAlone() {
+    endStartUp(0);
+}
+
+void MainWindow::readConfigFile() {}
+
+void MainWindow::checkForUpdates() {}
+
+void MainWindow::newUpdateInfo() {
+    if (!updateChecker) {
+        return;
+    }
+    if (updateChecker->isNewSoftwareAvailable()) {
+        MessageBoxes::showNewSoftwareAvailable(this);
+    }
+    if (updateChecker->isNewFirmwareAvailable()) {
+        QMessageBox box(this);
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(QStringLiteral("New Firmware!"));
+        box.setText(QStringLiteral(
+            "There is a new version of firmware available! Would you like to download it?"));
+        box.addButton(QMessageBox::Yes);
+        box.addButton(QMessageBox::No);
+        if (box.exec() == QMessageBox::Yes && updateChecker) {
+            updateChecker->downloadFirmware();
+        }
+    }
+}
+
+void MainWindow::newFirmware() {
+    MessageBoxes::showNewFirmwareDownloaded(this);
+    reloadBundle();
+}
+
+void MainWindow::errorDownloadingUpdates() {
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Error!"));
+    box.setText(QStringLiteral(
+        "There was an error while attempting to check for and download updates! Check your "
+        "internet connection or try again later."));
+    box.exec();
+}
+
+void MainWindow::on_actionHelp() {
+    MessageBoxes::showBasicUsageHelp(this);
+}
+
+void MainWindow::on_actionAbout() {
+    MessageBoxes::showAbout(this);
+}
+
+void MainWindow::on_actionAboutDevice() {}
+
+void MainWindow::on_actionExit() {
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::on_flashFirmware() {}
+
+void MainWindow::disableToolbarActions(bool disable) {
+    ui->menuBar->setEnabled(!disable);
+    ui->mainToolBar->setEnabled(!disable);
+    ui->addProfileButton->setEnabled(!disable);
+    ui->viewDeviceSettings->setEnabled(!disable);
+}
+
+void MainWindow::vantorelConnected(bool nowConnected) {
+    if (nowConnected == connected) {
+        return;
+    }
+    connected = nowConnected;
+    for (QAction* action :
+         {ui->actionExportHEX, ui->actionImportHEX, ui->actionDisconnectAndRestart,
+          ui->actionWriteProfiles, ui->actionReadProfiles, ui->actionAboutDevice, saveAction,
+          readAction}) {
+        action->setEnabled(connected);
+    }
+    connectAction->setEnabled(!connected);
+    ui->actionConnectToVan->setEnabled(!connected);
+    disconnectAction->setEnabled(connected);
+    if (connected) {
+        connectAction->setToolTip(QString::fromLatin1(connectedText));
+        connectAction->setText(QString::fromLatin1(connectedText));
+    } else {
+        connectAction->setToolTip(QString::fromLatin1(connectTip));
+        connectAction->setText(QString::fromLatin1(connectText));
+        emit disconnectVantorel();
+    }
+}
+
+void MainWindow::unitSettingsRead(bool available) {
+    unitSettingsAvailable = available;
+}
+
+void MainWindow::on_importFromXMLButtonClicked() {
+    emit importFromXML(unitSettingsAvailable);
+}
+
+void MainWindow::exportProfilesXML() {
+    emit exportToXML(false);
+}
+
+void MainWindow::exportProfilesSettingsXML() {
+    emit exportToXML(true);
+}
+
+void MainWindow::resizeMainWindow() {
+    const QSize size = this->size();
+    resize(size.width() - 1, size.height() - 1);
+    resize(size);
+}
+
+void MainWindow::onDisconnectAndReset() {
+    emit disconnectVantorel();
+    emit resetVantorelSignal();
+}
+
+void MainWindow::onDisconnectAndResetWithPort(QString port) {
+    emit resetVantorelWithPort(port);
+    emit disconnectVantorel();
+}
+
+void MainWindow::onConnect() {
+    emit masterConnectVantorelSignal();
+}
+
+void MainWindow::reloadBundle() {
+    if (!ready) {
+        return;
+    }
+    // Definitions reloaded under a connected device would turn its settings into defaults
+    // that a later save writes: leave the connected state first.
+    vantorelConnected(false);
+    bundleLoader->load();
+    generator->loadVXFile(SharedNames::masterVXFile);
 }
 
 void MainWindow::keepForProcessLifetime(const void* object) {
