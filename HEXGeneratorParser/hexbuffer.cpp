@@ -1,11 +1,12 @@
 #include "HEXGeneratorParser/hexbuffer.h"
 
-#include <QSaveFile>
+#include <QBuffer>
 #include <vector>
 
 #include "HEXGeneratorParser/hexutility.h"
 #include "IntelHexFile/fatalcheck.h"
 #include "IntelHexFile/hexfile.h"
+#include "app/common/safefile.h"
 
 namespace HEXGeneratorParser {
 
@@ -91,29 +92,23 @@ bool HEXBuffer::writeToHEXFile(const QString& fileName, int profileStartAddress)
     }
     HexUtility::swapWordBytes(work.data(), padded);
 
-    // Written to a temporary file that replaces the target only when everything was written.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    // Built in memory, then written to a temporary file that replaces the target only when
+    // everything was written; a link standing under the target's name is not written.
+    QBuffer image;
+    if (!image.open(QIODevice::WriteOnly | QIODevice::Text)) {
         return false;
     }
     const quint32 start = 2u * static_cast<quint32>(profileStartAddress);
-    if (IntelHexFile::writeHexFile(work.data(), len, file, erasedWord, wordSize, blockSize,
+    if (IntelHexFile::writeHexFile(work.data(), len, image, erasedWord, wordSize, blockSize,
                                    recordSize, start) != 0) {
-        file.cancelWriting();
         return false;
     }
     const QByteArray endRecord(":00000001FF\n");
-    if (file.write(endRecord) != endRecord.size()) {
-        file.cancelWriting();
+    if (image.write(endRecord) != endRecord.size()) {
         return false;
     }
-    // QSaveFile::commit() alone can report success for a file that the disk took only in
-    // part, so every buffered byte must have been written before the file is put in place.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    image.close();
+    return SafeFile::writeFile(fileName, image.data()).ok;
 }
 
 }  // namespace HEXGeneratorParser

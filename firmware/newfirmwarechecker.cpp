@@ -5,12 +5,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <QXmlStreamReader>
-#include <filesystem>
-#include <system_error>
 
+#include "app/common/safefile.h"
 #include "app/common/sharednames.h"
 #include "device_link/core/bundleinfo.h"
 #include "device_link/core/vantorelbundle.h"
@@ -36,14 +34,6 @@ QString& overriddenBaseAddress() {
 int& stallTimeoutValue() {
     static int value = FileDownloader::defaultStallTimeout;
     return value;
-}
-
-std::filesystem::path nativePath(const QString& path) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 }  // namespace
@@ -307,44 +297,22 @@ void NewFirmwareChecker::on_firmwareDownloaded(QByteArray body) {
     }
 }
 
-// The body goes to a temporary file next to its final place. Only a complete file that
-// reads as a bundle announcing the expected version replaces "v<version>.vantorel"; any
-// other outcome removes the temporary file and leaves an existing bundle as it was.
+// Only a body that reads as a bundle by the bundle reader's own rule (facts announcing the
+// expected version and at least one member it would unpack) replaces "v<version>.vantorel",
+// written to a temporary file first; any other outcome leaves an existing bundle as it was.
 bool NewFirmwareChecker::saveBundle(const QByteArray& body) {
     const VersionString version(firmwareInfo[QStringLiteral("current_version")].trimmed());
     if (!version.isValid()) {
         return false;
     }
-    const QDir workDir = QDir::current();
-    const QString target = workDir.absoluteFilePath(QStringLiteral("v") + version.toString() +
-                                                    QStringLiteral(".vantorel"));
-
-    QTemporaryFile temp(workDir.absoluteFilePath(QStringLiteral("bundle-download-XXXXXX.part")));
-    if (!temp.open()) {
+    const VantorelBundle::Contents received = VantorelBundle::inspect(body);
+    const VersionString announced(received.facts.value(SharedNames::bundleVersionKey));
+    if (!announced.isValid() || !announced.equalTo(version) || received.members.isEmpty()) {
         return false;
     }
-    if (temp.write(body) != body.size() || !temp.flush()) {
-        return false;
-    }
-    temp.close();
-    if (temp.error() != QFileDevice::NoError) {
-        return false;
-    }
-
-    VantorelBundle received(temp.fileName());
-    received.readKeyValues();
-    const VersionString announced(received.value(SharedNames::bundleVersionKey));
-    if (!announced.isValid() || !announced.equalTo(version)) {
-        return false;
-    }
-
-    std::error_code failure;
-    std::filesystem::rename(nativePath(temp.fileName()), nativePath(target), failure);
-    if (failure) {
-        return false;
-    }
-    temp.setAutoRemove(false);
-    return true;
+    const QString target = QDir::current().absoluteFilePath(
+        QStringLiteral("v") + version.toString() + QStringLiteral(".vantorel"));
+    return SafeFile::writeFile(target, body).ok;
 }
 
 }  // namespace NewFirmwareChecker

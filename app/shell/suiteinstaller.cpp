@@ -4,13 +4,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cstdio>
-#endif
+#include "app/common/safefile.h"
 
 namespace SuiteInstaller {
 
@@ -39,23 +34,6 @@ bool enterWorkingDirectory(const QString& path) {
     return QDir::setCurrent(dir.absolutePath());
 }
 
-namespace {
-
-// Renames from over to, replacing an existing file in one step.
-bool replaceFile(const QString& from, const QString& to) {
-#ifdef Q_OS_WIN
-    const QString nativeFrom = QDir::toNativeSeparators(from);
-    const QString nativeTo = QDir::toNativeSeparators(to);
-    return MoveFileExW(reinterpret_cast<const wchar_t*>(nativeFrom.utf16()),
-                       reinterpret_cast<const wchar_t*>(nativeTo.utf16()),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
-
-}  // namespace
-
 bool installFile(const QString& source, const QString& target,
                  QFileDevice::Permissions extraPermissions) {
     QFile in(source);
@@ -75,6 +53,11 @@ bool installFile(const QString& source, const QString& target,
 
     // A copy that already holds these bytes (the usual case from the second start on) only
     // needs its permissions checked.
+    // A link standing under the target's name is never followed: it is removed and a
+    // regular file takes its place (the link's target stays as it was).
+    if (SafeFile::isLink(target) && !QFile::remove(target)) {
+        return false;
+    }
     const QFileInfo existing(target);
     if (existing.isFile() && existing.size() == bytes.size()) {
         QFile old(target);
@@ -90,20 +73,7 @@ bool installFile(const QString& source, const QString& target,
     }
 
     // The new copy is written beside the target and renamed over it when complete.
-    QTemporaryFile out(QFileInfo(target).absolutePath() + QStringLiteral("/.install-XXXXXX"));
-    if (!out.open()) {
-        return false;
-    }
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        return false;
-    }
-    out.close();
-    if (!replaceFile(out.fileName(), target)) {
-        return false;
-    }
-    out.setAutoRemove(false);
-    QFile::setPermissions(target, wanted);
-    return true;
+    return SafeFile::writeFile(target, bytes, wanted).ok;
 }
 
 QFileDevice::Permissions executePermissionsFor(const QString& fileName) {

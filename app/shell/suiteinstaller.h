@@ -25,7 +25,8 @@ bool enterWorkingDirectory(const QString& path);
 
 // Copies source over target. The old target is replaced only once the new copy is complete,
 // so a failed copy leaves it as it was. The copy is readable by everyone and writable by
-// its owner; extraPermissions are added to that. False when nothing was replaced.
+// its owner; extraPermissions are added to that. A symbolic link at target is replaced by
+// the regular file, never followed. False when nothing was replaced.
 bool installFile(const QString& source, const QString& target,
                  QFileDevice::Permissions extraPermissions = {});
 

@@ -1,12 +1,13 @@
 #include "device_link/core/vantorelbundle.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <cstdio>
 
+#include "app/common/safefile.h"
 #include "app/common/sharednames.h"
 
 namespace {
@@ -21,7 +22,7 @@ const QByteArray lineEnd("\n");
 #endif
 
 // Reads one line without its line end (LF, or CR LF). The caller checks atEnd() first.
-QByteArray readLine(QFile& file) {
+QByteArray readLine(QIODevice& file) {
     QByteArray line = file.readLine();
     if (line.endsWith('\n')) {
         line.chop(1);
@@ -68,6 +69,12 @@ void report(const QString& message) {
     std::fflush(stdout);
 }
 
+// Digits Windows accepts after COM and LPT: 1 to 9 and the superscripts one, two and three.
+bool isDeviceDigit(QChar c) {
+    return (c >= QLatin1Char('1') && c <= QLatin1Char('9')) || c == QChar(0x00B9) ||
+           c == QChar(0x00B2) || c == QChar(0x00B3);
+}
+
 bool isReservedDeviceName(const QString& name) {
     // Windows resolves these names, with any extension, to devices instead of files.
     QString base = name.section(QLatin1Char('.'), 0, 0);
@@ -75,14 +82,32 @@ bool isReservedDeviceName(const QString& name) {
         base.chop(1);
     }
     base = base.toUpper();
-    if (base == QLatin1String("CON") || base == QLatin1String("PRN") ||
-        base == QLatin1String("AUX") || base == QLatin1String("NUL")) {
+    static const QStringList devices = {
+        QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
+        QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$"),
+    };
+    if (devices.contains(base)) {
         return true;
     }
     if (base.size() == 4 &&
         (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT")))) {
-        const QChar digit = base.at(3);
-        return digit >= QLatin1Char('1') && digit <= QLatin1Char('9');
+        return isDeviceDigit(base.at(3));
+    }
+    return false;
+}
+
+// On file systems with short names, "BOOTLI~1.EXE" may be another name of "bootlink.exe":
+// a "~" followed by a digit before the extension could alias any file of the folder.
+bool mayBeShortNameAlias(const QString& name) {
+    QString base = name;
+    const int dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        base.truncate(dot);
+    }
+    for (int i = 0; i + 1 < base.size(); ++i) {
+        if (base.at(i) == QLatin1Char('~') && base.at(i + 1).isDigit()) {
+            return true;
+        }
     }
     return false;
 }
@@ -109,7 +134,8 @@ bool isSuiteFile(QString name) {
     return own.contains(name) || name.endsWith(QLatin1String(".vantorel"));
 }
 
-// True when path is a regular file holding exactly these bytes.
+// True when path is a regular file holding exactly these bytes. Only called for paths that
+// are no links.
 bool holdsBytes(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() != bytes.size()) {
@@ -119,42 +145,31 @@ bool holdsBytes(const QString& path, const QByteArray& bytes) {
     return in.open(QIODevice::ReadOnly) && in.readAll() == bytes;
 }
 
+enum class Outcome { Written, Unchanged, IsLink, Failed };
+
 // Writes bytes to a new file that replaces path only once it is complete. A file that
 // already holds these bytes is left as it is (every start unpacks the same bundle again).
-bool replaceFile(const QString& path, const QByteArray& bytes) {
+// A link at path is neither compared nor written.
+Outcome replaceFile(const QString& path, const QByteArray& bytes) {
+    if (SafeFile::isLink(path)) {
+        return Outcome::IsLink;
+    }
     if (holdsBytes(path, bytes)) {
-        return true;
+        return Outcome::Unchanged;
     }
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return SafeFile::writeFile(path, bytes) ? Outcome::Written : Outcome::Failed;
 }
 
-}  // namespace
-
-VantorelBundle::VantorelBundle(const QString& path, QObject* parent)
-    : QObject(parent), m_path(path) {}
-
-void VantorelBundle::readKeyValues() {
+// Reads the fact block at the start of in into facts.
+void readFacts(QIODevice& in, QMap<QString, QString>& facts) {
     static const QRegularExpression factLine(
         QStringLiteral("^\\s*[\\w\\.]*\\s*\\=\\s*[\\w\\.]*\\s*$"),
         QRegularExpression::UseUnicodePropertiesOption);
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (in.atEnd() || readLine(in) != factBlockMark) {
         return;
     }
-    if (file.atEnd() || readLine(file) != factBlockMark) {
-        return;
-    }
-    while (!file.atEnd()) {
-        const QByteArray line = readLine(file);
+    while (!in.atEnd()) {
+        const QByteArray line = readLine(in);
         if (line == factBlockMark) {
             return;
         }
@@ -164,9 +179,45 @@ void VantorelBundle::readKeyValues() {
         }
         const QStringList pieces = text.split(QLatin1Char('='), Qt::SkipEmptyParts);
         if (pieces.size() == 2) {
-            m_facts.insert(pieces.at(0).trimmed(), pieces.at(1).trimmed());
+            facts.insert(pieces.at(0).trimmed(), pieces.at(1).trimmed());
         }
     }
+}
+
+// Calls take(name, text) for every member of in, in file order. Lines outside members (the
+// fact block, blank lines between members) are passed over; inside a member every line up
+// to its end line is text, header lines included.
+template <typename Take>
+void forEachMember(QIODevice& in, Take take) {
+    while (!in.atEnd()) {
+        const QByteArray header = readLine(in);
+        if (!isHeaderLine(header)) {
+            continue;
+        }
+        QByteArray text;
+        while (!in.atEnd()) {
+            const QByteArray line = readLine(in);
+            if (isEndLine(line)) {
+                break;
+            }
+            text.append(line);
+            text.append(lineEnd);
+        }
+        take(memberName(header), text);
+    }
+}
+
+}  // namespace
+
+VantorelBundle::VantorelBundle(const QString& path, QObject* parent)
+    : QObject(parent), m_path(path) {}
+
+void VantorelBundle::readKeyValues() {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    readFacts(file, m_facts);
 }
 
 QString VantorelBundle::value(const QString& key) {
@@ -187,7 +238,7 @@ VantorelBundle::NameCheck VantorelBundle::checkMemberName(const QString& name) {
     while (stripped.endsWith(QLatin1Char('.')) || stripped.endsWith(QLatin1Char(' '))) {
         stripped.chop(1);
     }
-    if (stripped.isEmpty() || isReservedDeviceName(name)) {
+    if (stripped.isEmpty() || isReservedDeviceName(name) || mayBeShortNameAlias(stripped)) {
         return NameCheck::NotPlainFileName;
     }
     if (isSuiteFile(name)) {
@@ -204,49 +255,44 @@ bool VantorelBundle::readBundle() {
         return false;
     }
 
-    // Lines outside members (the fact block, blank lines between members) are passed over;
-    // inside a member every line up to its end line is text, header lines included.
     int unpacked = 0;
-    while (!file.atEnd()) {
-        const QByteArray header = readLine(file);
-        if (!isHeaderLine(header)) {
-            continue;
-        }
-        const QString name = memberName(header);
-
-        QByteArray text;
-        while (!file.atEnd()) {
-            const QByteArray line = readLine(file);
-            if (isEndLine(line)) {
-                break;
-            }
-            text.append(line);
-            text.append(lineEnd);
-        }
-
+    forEachMember(file, [&](const QString& name, const QByteArray& text) {
         switch (checkMemberName(name)) {
             case NameCheck::NotPlainFileName:
                 report(QStringLiteral("Skipped bundle member \"%1\": not a plain file name")
                            .arg(name));
-                continue;
+                return;
             case NameCheck::SuiteFile:
                 report(QStringLiteral(
                            "Skipped bundle member \"%1\": it would replace a file of the suite")
                            .arg(name));
-                continue;
+                return;
             case NameCheck::Accepted:
                 break;
+        }
+        const Outcome outcome = replaceFile(name, text);
+        if (outcome == Outcome::IsLink) {
+            // Not the firmware image either: the uploader would be handed the link's target.
+            report(QStringLiteral("Skipped bundle member \"%1\": a symbolic link stands "
+                                  "under its name")
+                       .arg(name));
+            return;
         }
         if (isFirmwareImageName(name)) {
             m_hexFilePath = name;
         }
-        if (!replaceFile(name, text)) {
-            report(QStringLiteral("Skipped bundle member \"%1\": the file could not be written")
-                       .arg(name));
-            continue;
+        switch (outcome) {
+            case Outcome::IsLink:
+            case Outcome::Failed:
+                report(QStringLiteral("Skipped bundle member \"%1\": the file could not be written")
+                           .arg(name));
+                return;
+            case Outcome::Written:
+            case Outcome::Unchanged:
+                break;
         }
         ++unpacked;
-    }
+    });
 
     // A file without a single unpacked member is no bundle: leave "device.txt" alone.
     if (unpacked == 0) {
@@ -255,9 +301,30 @@ bool VantorelBundle::readBundle() {
     return installDeviceFile(true);
 }
 
+VantorelBundle::Contents VantorelBundle::inspect(const QByteArray& bytes) {
+    Contents contents;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    readFacts(buffer, contents.facts);
+    buffer.seek(0);
+    forEachMember(buffer, [&](const QString& name, const QByteArray&) {
+        if (checkMemberName(name) == NameCheck::Accepted) {
+            contents.members.append(name);
+        }
+    });
+    return contents;
+}
+
 bool VantorelBundle::installDeviceFile(bool overwriteProfiles) {
     const QString& source =
         overwriteProfiles ? SharedNames::deviceOverwriteFile : SharedNames::deviceKeepFile;
+    // Neither the description nor "device.txt" is read or written through a link.
+    if (SafeFile::isLink(source)) {
+        report(QStringLiteral("Device description \"%1\" not installed: it is a symbolic link")
+                   .arg(source));
+        return false;
+    }
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         return false;
@@ -265,7 +332,21 @@ bool VantorelBundle::installDeviceFile(bool overwriteProfiles) {
     const QByteArray bytes = in.readAll();
     const bool readOk = in.error() == QFileDevice::NoError;
     in.close();
-    return readOk && replaceFile(SharedNames::deviceFile, bytes);
+    if (!readOk) {
+        return false;
+    }
+    switch (replaceFile(SharedNames::deviceFile, bytes)) {
+        case Outcome::IsLink:
+            report(QStringLiteral("\"%1\" not installed: a symbolic link stands under its name")
+                       .arg(SharedNames::deviceFile));
+            return false;
+        case Outcome::Failed:
+            return false;
+        case Outcome::Written:
+        case Outcome::Unchanged:
+            break;
+    }
+    return true;
 }
 
 QString VantorelBundle::bundleVersion(const QString& path) {

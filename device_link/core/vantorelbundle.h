@@ -4,14 +4,16 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // One bundle file (".vantorel"): a block of key = value facts followed by named member
 // files. Reads the facts, unpacks the members into the current (working) directory and
 // installs one of the two uploader device descriptions as "device.txt".
 //
 // Members are copied byte for byte. A member is written only under a plain file name that
-// does not name one of the suite's own files (see isWritableMemberName); other members are
-// skipped with a line on standard output.
+// does not name one of the suite's own files (see isWritableMemberName), and never through
+// a symbolic link standing under its name; other members are skipped with a line on
+// standard output. "device.txt" is likewise never written through a link.
 class VantorelBundle : public QObject {
     Q_OBJECT
 public:
@@ -35,12 +37,22 @@ public:
 
     // Makes "device.txt" a copy of "device_overwrite_profiles.txt" (true) or of
     // "device_keep_profiles.txt" (false). The copy is written to a new file that replaces
-    // "device.txt" only once it is complete; false when the description is missing or the
-    // copy fails, and then "device.txt" is left as it was.
+    // "device.txt" only once it is complete; false when the description is missing, when it
+    // or "device.txt" is a symbolic link (a line on standard output says so) or when the copy
+    // fails, and then "device.txt" is left as it was.
     static bool installDeviceFile(bool overwriteProfiles);
     // The bundle's "VERSION" fact, or else the version in its file name ("v1.039.vantorel"
     // gives "1.039"), or else "0".
     static QString bundleVersion(const QString& path);
+
+    // What readBundle() finds in these bytes: the facts and, in file order, the names of the
+    // members it would unpack (names refused by checkMemberName are left out). Bytes with no
+    // such member are no bundle.
+    struct Contents {
+        QMap<QString, QString> facts;
+        QStringList members;
+    };
+    static Contents inspect(const QByteArray& bytes);
 
     // Why a member name is refused; Accepted for a name that may be written.
     enum class NameCheck { Accepted, NotPlainFileName, SuiteFile };
