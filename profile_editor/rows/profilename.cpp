@@ -1,0 +1,230 @@
+#include "profile_editor/rows/profilename.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+
+#include "VXGenerator/profilesettings.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
+#include "ui_profilename.h"
+
+namespace {
+
+const char activeIcon[] = ":/new/images/greenlight.PNG";
+const char inactiveIcon[] = ":/new/images/nolight.PNG";
+const char activeButtonStyle[] = "border:none;";
+const char defaultStyle[] = "color: black; border:none;";
+const char notDefaultStyle[] = "color: rgb(170,170,170); border:none;";
+const char deleteHoverStyle[] = "color: rgb(255,0,0); border:none;";
+const char deleteRestStyle[] = "color: rgb(180,180,180); border:none;";
+const char selectedStyle[] = "background-color:rgb(200,200,200);";
+const char deselectedStyle[] = "background-color:rgb(255,255,255);";
+const char editedMark[] = "**";
+
+}  // namespace
+
+ProfileName::ProfileName(ProfileNameListWidget* item, QWidget* parent)
+    : QWidget(parent), item(item), form(new Ui_ProfileName) {
+    form->setupUi(this);
+    // The row's style sheet background covers the whole row, not only its child widgets.
+    setAttribute(Qt::WA_StyledBackground, true);
+
+    form->profileTitle->setText(QStringLiteral("Title"));
+    form->profileSubtitle->setText(QStringLiteral("Subtitle"));
+
+    form->activeProfileButton->setStyleSheet(activeButtonStyle);
+    form->activeProfileButton->setIcon(QIcon(inactiveIcon));
+    form->activeProfileButton->setToolTip(tr("Not Active"));
+
+    form->defaultProfileButton->setStyleSheet(notDefaultStyle);
+    form->defaultProfileButton->setToolTip(tr("Not Default"));
+
+    form->deleteProfileButton->setStyleSheet(deleteRestStyle);
+    form->deleteProfileButton->setToolTip(tr("Delete Profile"));
+
+    form->activeProfileButton->setCursor(Qt::PointingHandCursor);
+    form->defaultProfileButton->setCursor(Qt::PointingHandCursor);
+    form->deleteProfileButton->setCursor(Qt::PointingHandCursor);
+}
+
+ProfileName::~ProfileName() {
+    delete form;
+    delete editBackup;
+    delete referenceCopy;
+}
+
+void ProfileName::setProfileSettings(ProfileSettings* newProfile) {
+    profile = newProfile;
+    activeSetting = nullptr;
+    defaultSetting = nullptr;
+    if (profile == nullptr || profile->getSettings() == nullptr) {
+        return;
+    }
+    activeSetting = profile->getSettings()->getSetting(QStringLiteral("active"));
+    defaultSetting = profile->getSettings()->getSetting(QStringLiteral("defaultprofile"));
+    if (activeSetting != nullptr) {
+        activeSetting->setValueQuietly(false);
+    }
+    if (defaultSetting != nullptr) {
+        defaultSetting->setValueQuietly(false);
+    }
+}
+
+bool ProfileName::isActive() const {
+    return activeSetting != nullptr && activeSetting->getBoolValue();
+}
+
+bool ProfileName::isDefault() const {
+    return defaultSetting != nullptr && defaultSetting->getBoolValue();
+}
+
+void ProfileName::setActive(bool active) {
+    form->activeProfileButton->setIcon(QIcon(active ? activeIcon : inactiveIcon));
+    form->activeProfileButton->setToolTip(active ? tr("Active") : tr("Not Active"));
+    if (activeSetting != nullptr) {
+        activeSetting->setValue(active);
+    }
+}
+
+void ProfileName::setDefault(bool isDefault) {
+    form->defaultProfileButton->setStyleSheet(isDefault ? defaultStyle : notDefaultStyle);
+    form->defaultProfileButton->setToolTip(isDefault ? tr("Default") : tr("Not Default"));
+    if (defaultSetting != nullptr) {
+        defaultSetting->setValue(isDefault);
+    }
+}
+
+void ProfileName::setTitleText(const QString& text) {
+    form->profileTitle->setText(text);
+}
+
+QString ProfileName::getTitleText() const {
+    return form->profileTitle->text();
+}
+
+void ProfileName::setDescriptionText(const QString& text) {
+    form->profileSubtitle->setText(text);
+}
+
+QString ProfileName::getDescriptionText() const {
+    return form->profileSubtitle->text();
+}
+
+void ProfileName::setLabelsItalic(bool italic) {
+    for (QLabel* label : {form->profileTitle, form->profileSubtitle}) {
+        QFont font = label->font();
+        font.setItalic(italic);
+        label->setFont(font);
+    }
+}
+
+void ProfileName::showSelected() {
+    setStyleSheet(selectedStyle);
+    setLabelsItalic(true);
+}
+
+void ProfileName::showDeselected() {
+    setStyleSheet(deselectedStyle);
+    setLabelsItalic(false);
+}
+
+void ProfileName::takeReferenceCopy() {
+    delete referenceCopy;
+    referenceCopy = nullptr;
+    if (profile != nullptr && profile->getSettings() != nullptr) {
+        referenceCopy = profile->getSettings()->copy();
+    }
+}
+
+void ProfileName::clearReferenceCopy() {
+    delete referenceCopy;
+    referenceCopy = nullptr;
+}
+
+void ProfileName::saveEditBackup() {
+    if (profile == nullptr || profile->getSettings() == nullptr) {
+        return;
+    }
+    delete editBackup;
+    editBackup = profile->getSettings()->copy();
+    savedAdvancedEdited = profile->getSettings()->isAdvancedEdited();
+}
+
+void ProfileName::restoreEditBackup() {
+    if (editBackup == nullptr || profile == nullptr || profile->getSettings() == nullptr) {
+        return;
+    }
+    HParser::StructSettings* target = profile->getSettings();
+    target->setAdvancedEdited(savedAdvancedEdited);
+    for (const HParser::StructSetting* saved : editBackup->getSettings()) {
+        HParser::StructSetting* member = target->getSetting(saved->getName());
+        if (member == nullptr) {
+            continue;
+        }
+        member->markEnabled(savedAdvancedEdited);
+        const QString text = saved->getValueString();
+        switch (member->getKind()) {
+            case HParser::StructSetting::Bool:
+                member->setValue(text != QLatin1String("false"));
+                break;
+            case HParser::StructSetting::Num:
+                member->setValue(text.toDouble());
+                break;
+            case HParser::StructSetting::String:
+            case HParser::StructSetting::List:
+                member->setValue(text);
+                break;
+            case HParser::StructSetting::NoKind:
+                break;
+        }
+    }
+}
+
+void ProfileName::on_activeProfileButton_clicked() {
+    emit activeStatusChangeRequest(this, !isActive());
+}
+
+void ProfileName::on_defaultProfileButton_clicked() {
+    emit defaultStatusChangeRequest(this, !isDefault());
+}
+
+void ProfileName::on_deleteProfileButton_clicked() {
+    emit deleteMeSignal(this);
+}
+
+QString ProfileName::memberText(const char* name) const {
+    if (profile == nullptr || profile->getSettings() == nullptr) {
+        return QString();
+    }
+    const HParser::StructSetting* member = profile->getSettings()->getSetting(QLatin1String(name));
+    return member != nullptr ? member->getValueString() : QString();
+}
+
+void ProfileName::settingValueChanged() {
+    QString title = memberText("title");
+    if (referenceCopy != nullptr && profile != nullptr &&
+        !profile->getSettings()->equals(referenceCopy)) {
+        title += QLatin1String(editedMark);
+    }
+    form->profileTitle->setText(title);
+    updateDescription();
+}
+
+void ProfileName::updateTitle() {
+    form->profileTitle->setText(memberText("title"));
+}
+
+void ProfileName::updateDescription() {
+    form->profileSubtitle->setText(memberText("description"));
+}
+
+void ProfileName::enterEvent(QEvent* event) {
+    form->deleteProfileButton->setStyleSheet(deleteHoverStyle);
+    QWidget::enterEvent(event);
+}
+
+void ProfileName::leaveEvent(QEvent* event) {
+    form->deleteProfileButton->setStyleSheet(deleteRestStyle);
+    QWidget::leaveEvent(event);
+}

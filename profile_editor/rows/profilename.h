@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class ProfileNameListWidget;
+class ProfileSettings;
+class QEvent;
+class Ui_ProfileName;
+
+namespace HParser {
+class StructSetting;
+class StructSettings;
+}  // namespace HParser
+
+// The row widget of one profile in the profile list: title and description labels and the
+// active, default and delete buttons. Binds the profile's "active" and "defaultprofile"
+// members, shows the "edited" mark ("**" after the title while the profile differs from the
+// reference copy) and keeps the settings pane's per-profile state (editing flag, edit backup).
+//
+// The profile is not owned; the reference copy and the edit backup are.
+class ProfileName : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProfileName(ProfileNameListWidget* item, QWidget* parent = nullptr);
+    ~ProfileName() override;
+
+    ProfileNameListWidget* getItem() const { return item; }
+
+    // Stores the profile and binds its "active" and "defaultprofile" members, setting both
+    // to false without a change signal.
+    void setProfileSettings(ProfileSettings* profile);
+    ProfileSettings* getProfileSettings() const { return profile; }
+
+    bool isActive() const;
+    bool isDefault() const;
+    // The mark's look, then the member's value.
+    void setActive(bool active);
+    void setDefault(bool isDefault);
+
+    void setTitleText(const QString& text);
+    QString getTitleText() const;
+    void setDescriptionText(const QString& text);
+    QString getDescriptionText() const;
+
+    void setEditing(bool on) { editing = on; }
+    bool isEditing() const { return editing; }
+
+    void showSelected();
+    void showDeselected();
+
+    // The reference for the "edited" mark: a copy of the profile's struct as it is now.
+    void takeReferenceCopy();
+    void clearReferenceCopy();
+    bool hasReferenceCopy() const { return referenceCopy != nullptr; }
+
+    // A copy of the profile's struct and its advanced-edited mark, for the settings pane's
+    // Cancel.
+    void saveEditBackup();
+    bool hasEditBackup() const { return editBackup != nullptr; }
+    // Puts the edit backup back into the profile through the members' normal setters.
+    // Nothing happens when no backup has been taken.
+    void restoreEditBackup();
+
+signals:
+    void deleteMeSignal(ProfileName* row);
+    void activeStatusChangeRequest(ProfileName* row, bool active);
+    void defaultStatusChangeRequest(ProfileName* row, bool isDefault);
+
+public slots:
+    void on_activeProfileButton_clicked();
+    void on_defaultProfileButton_clicked();
+    void on_deleteProfileButton_clicked();
+    // Title with the "edited" mark when the profile differs from the reference copy, then the
+    // description.
+    void settingValueChanged();
+    void updateTitle();
+    void updateDescription();
+
+protected:
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString memberText(const char* name) const;
+    void setLabelsItalic(bool italic);
+
+    ProfileNameListWidget* item;
+    Ui_ProfileName* form;
+    ProfileSettings* profile = nullptr;
+    HParser::StructSetting* activeSetting = nullptr;
+    HParser::StructSetting* defaultSetting = nullptr;
+    bool editing = false;
+    HParser::StructSettings* editBackup = nullptr;
+    HParser::StructSettings* referenceCopy = nullptr;
+    bool savedAdvancedEdited = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QWidget>
+
+#include "VXGenerator/formula.h"
+#include "VXGenerator/generator.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
+#include "tests/support/tempworkdir.h"
+
+namespace EditorTest {
+
+// The shipped definition files.
+inline QString definitionFile(const QString& name) {
+    return TestSupport::sourcePath(QStringLiteral("resources/definitions/") + name);
+}
+
+// The evaluated maximum of one member of a chemistry struct of the generator; -1 when the
+// struct or the member is missing.
+inline double maximumOf(const HParser::Generator& g, const QString& chemistry,
+                        const QString& member) {
+    HParser::StructSettings* s = g.structSetting(chemistry);
+    HParser::StructSetting* m = s ? s->getSetting(member) : nullptr;
+    return m ? m->getMaximum()->evaluate() : -1.0;
+}
+
+// Grabs a widget into /work/shots/<branch>/ (outside the repository).
+inline bool shoot(QWidget* w, const QString& name) {
+    const QString dir = QStringLiteral("/work/shots/w-i14");
+    QDir().mkpath(dir);
+    return w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+}  // namespace EditorTest
