@@ -1,0 +1,343 @@
+#include "HEXGeneratorParser/manager/hexmanager.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "HEXGeneratorParser/hexutility.h"
+#include "HEXGeneratorParser/readfromhex.h"
+#include "HEXGeneratorParser/writetohex.h"
+#include "ImportProfiles/importprofilesmain.h"
+#include "ImportProfiles/parsedfselement.h"
+#include "VXGenerator/generator.h"
+#include "VXGenerator/profilechemistry.h"
+#include "VXGenerator/profilesettings.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
+#include "app/boxes/messageboxes.h"
+#include "app/common/sharednames.h"
+#include "profile_editor/rows/profilename.h"
+#include "profile_editor/rows/profilenamelistwidget.h"
+
+namespace HEXGeneratorParser {
+
+namespace {
+
+const char fileFilter[] = "HEX files (*.hex);;Any files (*.*)";
+const char exportTitle[] = "Export to HEX status";
+
+void showExportBox(QWidget* parent, const QString& text) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromLatin1(exportTitle));
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+QString valueText(const HParser::StructSettings* s, const char* member) {
+    const HParser::StructSetting* m = s->getSetting(QLatin1String(member));
+    return m != nullptr ? m->getValueString() : QString();
+}
+
+// Counts the passes under way for as long as one runs, also when it ends by throwing.
+class PassDepth {
+public:
+    explicit PassDepth(int& depth) : depth(depth) { ++depth; }
+    ~PassDepth() { --depth; }
+    PassDepth(const PassDepth&) = delete;
+    PassDepth& operator=(const PassDepth&) = delete;
+
+private:
+    int& depth;
+};
+
+}  // namespace
+
+HEXManager::HEXManager(QWidget* parentWidget, QListWidget* profileList,
+                       HParser::Generator* generator, ImportProfiles::ImportProfilesMain* importer,
+                       QObject* parent)
+    : QObject(parent),
+      parentWidget(parentWidget),
+      profileList(profileList),
+      generator(generator),
+      importer(importer),
+      lastFolder(QStringLiteral("saved_profiles")),
+      numProfilesAllowed(HexUtility::getNumProfilesAllowed(generator)) {}
+
+int HEXManager::getNumProfiles() const {
+    return profileList != nullptr ? profileList->count() : 0;
+}
+
+int HEXManager::getNumProfilesAllowed() const {
+    return HexUtility::getNumProfilesAllowed(generator);
+}
+
+bool HEXManager::rowsFitImage(int rows) const {
+    return rows <= numProfilesAllowed;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+bool HEXManager::writeProfilesToHEX(QList<ProfileSettings*> profiles) {
+    QList<HParser::StructSettings*> chemistry;
+    QList<HParser::StructSettings*> stats;
+    for (ProfileSettings* profile : profiles) {
+        if (profile == nullptr) {
+            continue;
+        }
+        chemistry.append(profile->getSettings());
+        if (profile->getProfileStats() != nullptr) {
+            stats.append(profile->getProfileStats()->getSettings());
+        }
+    }
+    WriteToHEX writer;
+    return writer.write(SharedNames::fsToWriteFile, chemistry, stats, generator);
+}
+
+bool HEXManager::writeProfilesAndSettingsToHEX(const QString& fileName) {
+    const QString target = fileName.isEmpty() ? SharedNames::fsToWriteFile : fileName;
+    const int rows = getNumProfiles();
+    // Both callers refuse a longer list first; should one reach here all the same, nothing
+    // is renumbered or written.
+    if (!rowsFitImage(rows)) {
+        std::printf("%d profiles do not fit the image, which holds %d\n", rows, numProfilesAllowed);
+        return false;
+    }
+    QList<ProfileName*> rowWidgets;
+    for (int i = 0; i < rows; ++i) {
+        ProfileName* row = ProfileNameListWidget::rowWidgetAt(profileList, i);
+        if (row == nullptr || row->getProfileSettings() == nullptr) {
+            std::printf("Row %d of the profile list holds no profile\n", i);
+            return false;
+        }
+        rowWidgets.append(row);
+    }
+
+    QList<HParser::StructSettings*> chemistry;
+    QList<HParser::StructSettings*> stats;
+    for (int i = 0; i < rowWidgets.size(); ++i) {
+        ProfileName* row = rowWidgets.at(i);
+        ProfileSettings* profile = row->getProfileSettings();
+        row->setTitleText(valueText(profile->getSettings(), "title"));
+        row->setDescriptionText(valueText(profile->getSettings(), "description"));
+        row->setEditing(false);
+        profile->setProfileId(i);
+        chemistry.append(profile->getSettings());
+        if (profile->getProfileStats() != nullptr) {
+            stats.append(profile->getProfileStats()->getSettings());
+        }
+    }
+    WriteToHEX writer;
+    return writer.write(target, chemistry, stats, generator);
+}
+
+// ---------------------------------------------------------------------------------------
+// Importing
+
+void HEXManager::importFSElements() {
+    if (passDepth > 0 || sender() != nullptr) {
+        // Reached through a signal: nothing may be thrown through the emission. The failure
+        // goes to the pass that emitted, which throws it once its emit has returned.
+        try {
+            if (passDepth == 0) {
+                // Not nested in an import: a device import of its own.
+                ImportRun run;
+                run.fileName = SharedNames::fsToReadFile;
+                runImport(run);
+            } else {
+                runPass();
+            }
+        } catch (int code) {
+            if (passDepth > 0) {
+                carriedFailure = std::current_exception();
+            } else {
+                std::printf("Error parsing flashstack elements #%d\n", code);
+            }
+        } catch (...) {
+            if (passDepth > 0) {
+                carriedFailure = std::current_exception();
+            } else {
+                throw;
+            }
+        }
+        return;
+    }
+    ImportRun run;
+    run.fileName = SharedNames::fsToReadFile;
+    runImport(run);
+}
+
+bool HEXManager::runImport(const ImportRun& run) {
+    const ImportRun outer = currentRun;
+    currentRun = run;
+    try {
+        PassDepth depth(passDepth);
+        runPass();
+    } catch (...) {
+        currentRun = outer;
+        throw;
+    }
+    const bool finalPassReached = currentRun.finalPassReached;
+    currentRun = outer;
+    return finalPassReached;
+}
+
+void HEXManager::runPass() {
+    ReadFromHEX reader;
+    if (!reader.readHEXFile(currentRun.fileName, generator->getProfileStartAddress())) {
+        throw 0;
+    }
+    const QList<ImportProfiles::ParsedFSElement*> elements = reader.parseFSElements(generator);
+    importer->clearElements();
+    importer->importFSElements(elements);
+
+    if (generator->isMasterLoaded()) {
+        // The generator now loads the definitions chosen by the parsed version values and,
+        // when it found some, runs the second pass from within this emission.
+        const std::exception_ptr outerFailure = carriedFailure;
+        carriedFailure = nullptr;
+        emit sortedFSElements();
+        const std::exception_ptr failure = carriedFailure;
+        carriedFailure = outerFailure;
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return;
+    }
+
+    // The image has parsed with the definitions that apply: only now may the list go.
+    currentRun.finalPassReached = true;
+    if (currentRun.replacesList) {
+        emit deleteAllProfiles();
+    }
+    emit unitSettingsRead_hex(true);
+    importer->importProfiles(importer->getProfileElements(), importer->getStatsElements(),
+                             currentRun.usedIds);
+}
+
+void HEXManager::on_importFromHEXButtonClicked() {
+    importFileName = QFileDialog::getOpenFileName(
+        parentWidget, QStringLiteral("Select HEX File to Import Profiles"), lastFolder,
+        QString::fromLatin1(fileFilter));
+    if (importFileName.isEmpty()) {
+        return;
+    }
+    lastFolder = QFileInfo(importFileName).absolutePath();
+
+    ImportRun run;
+    run.fileName = importFileName;
+    run.replacesList = false;
+    if (getNumProfiles() > 0) {
+        if (MessageBoxes::askAddOrReplaceProfiles(parentWidget) == QMessageBox::Yes) {
+            for (int i = 0; i < getNumProfiles(); ++i) {
+                ProfileName* row = ProfileNameListWidget::rowWidgetAt(profileList, i);
+                if (row != nullptr && row->getProfileSettings() != nullptr) {
+                    usedProfileIds.append(
+                        valueText(row->getProfileSettings()->getSettings(), "profile_id")
+                            .toInt(nullptr, 10));
+                }
+            }
+        } else {
+            // Replacing: the list goes once the file has been read and parsed.
+            run.replacesList = true;
+        }
+    }
+    run.usedIds = usedProfileIds;
+
+    bool imported = false;
+    try {
+        imported = runImport(run);
+    } catch (int code) {
+        switch (code) {
+            case 1:
+                MessageBoxes::showHEXImportChecksumError(parentWidget);
+                break;
+            case 2:
+                MessageBoxes::showHEXImportTypeError(parentWidget);
+                break;
+            default:
+                // 0 (not readable) and the image faults without a message of their own:
+                // no page count (3), a type byte below 3 (4).
+                MessageBoxes::showHEXImportError(parentWidget);
+                break;
+        }
+        return;
+    }
+    if (!imported) {
+        // The image's version values choose no hardware-specific definitions: nothing could
+        // be imported.
+        MessageBoxes::showHEXImportError(parentWidget);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Device check
+
+void HEXManager::compareVantorelAndVX() {
+    std::printf("compare vantorel and vx\n");
+    std::fflush(stdout);
+    ReadFromHEX reader;
+    if (!reader.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
+        emit vantorelAndVXMatch(false);
+        return;
+    }
+    QList<ImportProfiles::ParsedFSElement*> elements;
+    try {
+        elements = reader.parseFSElements(generator);
+    } catch (int code) {
+        std::printf("Error parsing flashstack elements #%d\n", code);
+        emit vantorelAndVXMatch(false);
+        return;
+    }
+    bool match = true;
+    for (const ImportProfiles::ParsedFSElement* element : elements) {
+        HParser::StructSettings* read = element->toStructSettings(generator);
+        if (read == nullptr) {
+            continue;
+        }
+        const HParser::StructSettings* known =
+            generator->findDeviceInfoStruct(read->getDescriptiveName());
+        const bool differs = known != nullptr && !known->equals(read);
+        delete read;
+        if (differs) {
+            match = false;
+            break;
+        }
+    }
+    qDeleteAll(elements);
+    emit vantorelAndVXMatch(match);
+}
+
+// ---------------------------------------------------------------------------------------
+// Export
+
+void HEXManager::on_exportAsHEXButtonClicked() {
+    exportFileName = QFileDialog::getSaveFileName(
+        parentWidget, QStringLiteral("Select HEX File to Export Profiles"), lastFolder,
+        QString::fromLatin1(fileFilter));
+    if (exportFileName.isEmpty()) {
+        return;
+    }
+    lastFolder = QFileInfo(exportFileName).absolutePath();
+
+    const int rows = getNumProfiles();
+    if (!rowsFitImage(rows)) {
+        showExportBox(parentWidget,
+                      QStringLiteral("You currently have ") + QString::number(rows) +
+                          QStringLiteral(" profiles, but only ") +
+                          QString::number(numProfilesAllowed) +
+                          QStringLiteral(" profiles can be exported to a single HEX file. "
+                                         "Please delete some profiles and try again"));
+        return;
+    }
+    const bool ok = writeProfilesAndSettingsToHEX(exportFileName);
+    showExportBox(parentWidget,
+                  ok ? QStringLiteral("The profiles have been successfully exported!")
+                     : QStringLiteral("An error occured while exporting profiles to HEX. "
+                                      "Please try again."));
+}
+
+}  // namespace HEXGeneratorParser

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <exception>
+
+class ProfileSettings;
+class QListWidget;
+class QWidget;
+
+namespace HParser {
+class Generator;
+}
+
+namespace ImportProfiles {
+class ImportProfilesMain;
+}
+
+namespace HEXGeneratorParser {
+
+// The use-case layer of the device image: imports the image read from the charger
+// ("fs_to_read.hex") into the profile list, in two passes while the master definitions are
+// loaded; builds the image to be written ("fs_to_write.hex") from the profile list; checks
+// that a freshly read charger is the one the suite was connected to; and offers the export
+// of the profile list as a HEX file and the import of profiles from one.
+//
+// An import empties the profile list only once the whole image has been read and parsed with
+// the definitions that apply, so a failed import leaves the list as it was.
+//
+// The parent widget, the profile list, the generator and the importer are not owned.
+class HEXManager : public QObject {
+    Q_OBJECT
+public:
+    HEXManager(QWidget* parentWidget, QListWidget* profileList, HParser::Generator* generator,
+               ImportProfiles::ImportProfilesMain* importer, QObject* parent = nullptr);
+
+    // Writes the given profiles with the device structs to "fs_to_write.hex", in list order;
+    // no renumbering, no count check, no change to the list.
+    bool writeProfilesToHEX(QList<ProfileSettings*> profiles);
+    // Writes every row's profile with the device structs to fileName ("fs_to_write.hex" when
+    // empty): each row's labels are refreshed, its editing mark cleared and its profile
+    // numbered by row. False (and nothing written or changed) when the list holds more
+    // profiles than the image can, or when the write fails.
+    bool writeProfilesAndSettingsToHEX(const QString& fileName);
+    // Rows of the profile list.
+    int getNumProfiles() const;
+    // Profiles the image can hold with the definitions loaded now.
+    int getNumProfilesAllowed() const;
+
+signals:
+    void deleteAllProfiles();
+    void unitSettingsRead_hex(bool read);
+    void sortedFSElements();
+    void vantorelAndVXMatch(bool match);
+
+public slots:
+    void on_exportAsHEXButtonClicked();
+    void on_importFromHEXButtonClicked();
+    // Imports "fs_to_read.hex" (or, during a file import, the chosen file). Called directly,
+    // it throws the integer error code of a failed pass: 0 when the image file cannot be
+    // read, 1, 2 or 4 from the parser, 3 from the importer; both passes are over when it
+    // returns. Reached through a signal (the second pass, once the strict definitions have
+    // loaded) it throws nothing: the code is carried to the pass that emitted and thrown
+    // from there once its emission has returned.
+    void importFSElements();
+    // Emits vantorelAndVXMatch: whether the version, hardware version and barcode read into
+    // "fs_to_read.hex" equal those of the loaded definitions.
+    void compareVantorelAndVX();
+
+private:
+    // One import: the image file read in every pass, whether the final pass empties the list
+    // before adding the imported profiles, and the numbers already in use.
+    struct ImportRun {
+        QString fileName;
+        bool replacesList = true;
+        QList<int> usedIds;
+        bool finalPassReached = false;
+    };
+
+    // Runs the passes of one import; throws the code of the first failure. False when no pass
+    // ran with hardware-specific definitions (so nothing was imported).
+    bool runImport(const ImportRun& run);
+    // One pass over the image of the import under way.
+    void runPass();
+    bool rowsFitImage(int rows) const;
+
+    QWidget* parentWidget;
+    QListWidget* profileList;
+    QList<int> usedProfileIds;
+    HParser::Generator* generator;
+    ImportProfiles::ImportProfilesMain* importer;
+    QString exportFileName;
+    QString importFileName;
+    QString lastFolder;
+    int numProfilesAllowed;
+
+    // The import under way (passDepth > 0), and a failure of a pass reached through a signal,
+    // kept until the emitting pass can throw it.
+    ImportRun currentRun;
+    int passDepth = 0;
+    std::exception_ptr carriedFailure;
+};
+
+}  // namespace HEXGeneratorParser
