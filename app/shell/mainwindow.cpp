@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSizePolicy>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 
 #include "HEXGeneratorParser/hexutility.h"
+#include "HEXGeneratorParser/manager/hexmanager.h"
 #include "ImportProfiles/importprofilesmain.h"
 #include "IntelHexFile/fatalcheck.h"
 #include "VXGenerator/generator.h"
@@ -35,9 +37,11 @@
 #include "app/shell/mainwindowlayout.h"
 #include "app/shell/suiteinstaller.h"
 #include "device_link/ui/bundleloader.h"
+#include "firmware/configfile.h"
 #include "firmware/newfirmwarechecker.h"
 #include "firmware/newfirmwarecheckerdialog.h"
 #include "firmware/newfirmwarecheckermanager.h"
+#include "profile_editor/hardwaredropdown.h"
 
 namespace {
 
@@ -96,6 +100,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 }
 
 MainWindow::~MainWindow() {
+    // The update checker has no Qt parent; only the current one is left.
+    delete updateChecker;
     delete ui;
 }
 
@@ -166,12 +172,15 @@ QObject* MainWindow::wiredObject(const QString& field) const {
     const QList<QPair<const char*, QObject*>> fields = {
         {"updateChecker", updateChecker},
         {"importMain", importMain},
+        {"hexManager", hexManager},
         {"updateManager", updateManager},
+        {"hardwareSelector", hardwareSelector},
         {"generator", generator},
         {"saveAction", saveAction},
         {"readAction", readAction},
         {"connectAction", connectAction},
         {"disconnectAction", disconnectAction},
+        {"configFile", configFile},
     };
     for (const auto& entry : fields) {
         if (field == QLatin1String(entry.first)) {
@@ -184,10 +193,20 @@ QObject* MainWindow::wiredObject(const QString& field) const {
 void MainWindow::createManagers() {
     importMain = new ImportProfiles::ImportProfilesMain(this, generator, nullptr);
     keepForProcessLifetime(importMain);
+    hexManager = new HEXGeneratorParser::HEXManager(this, ui->profileNamesList, generator,
+                                                    importMain, nullptr);
+    keepForProcessLifetime(hexManager);
+    configFile = new ConfigFile(this);
     updateManager = new NewFirmwareChecker::NewFirmwareCheckerManager(this);
+    hardwareSelector = new HardwareDropdown(generator, this);
 }
 
 void MainWindow::connectComponents() {
+    connect(generator, SIGNAL(strictVXFileLoaded()), hexManager, SLOT(importFSElements()));
+    connect(generator, SIGNAL(strictVXFileLoaded()), hardwareSelector, SLOT(disable()));
+    connect(generator, SIGNAL(masterVXFileLoaded()), hardwareSelector, SLOT(enable()));
+    connect(hexManager, SIGNAL(sortedFSElements()), generator, SLOT(chooseNewVXFile()));
+    connect(configFile, SIGNAL(parsed()), this, SLOT(checkForUpdates()));
     connect(updateManager, SIGNAL(newBundle()), this, SLOT(reloadBundle()));
 }
 
@@ -233,6 +252,7 @@ void MainWindow::setupToolBar() {
     auto* gap = new QWidget(bar);
     gap->setFixedSize(8, 0);
     bar->addWidget(gap);
+    bar->addWidget(hardwareSelector);
     auto* logoGap = new QWidget(bar);
     logoGap->setFixedSize(15, 0);
     bar->addWidget(logoGap);
@@ -264,6 +284,9 @@ void MainWindow::connectCommands() {
     connect(ui->actionFlashFirmware, SIGNAL(triggered()), this, SLOT(on_flashFirmware()));
     connect(ui->actionExit, SIGNAL(triggered()), this, SLOT(on_actionExit()));
     connect(ui->actionImportXML, SIGNAL(triggered()), this, SLOT(on_importFromXMLButtonClicked()));
+    connect(ui->actionImportHEX, SIGNAL(triggered()), hexManager,
+            SLOT(on_importFromHEXButtonClicked()));
+    connect(ui->actionChangeAutoUpdates, SIGNAL(triggered()), configFile, SLOT(editFile()));
     connect(ui->actionCheckNewFirmware, SIGNAL(triggered()), updateManager,
             SLOT(on_checkFirmwareButtonPressed()));
     connect(ui->actionCheckNewSoftware, SIGNAL(triggered()), updateManager,
@@ -274,18 +297,41 @@ void MainWindow::runFirmwareToolAlone() {
     endStartUp(0);
 }
 
-void MainWindow::readConfigFile() {}
+void MainWindow::readConfigFile() {
+    configFile->readConfigFile();
+}
 
-void MainWindow::checkForUpdates() {}
-
-void MainWindow::newUpdateInfo() {
-    if (!updateChecker) {
+void MainWindow::checkForUpdates() {
+    if (!configFile->automaticUpdates()) {
         return;
     }
-    if (updateChecker->isNewSoftwareAvailable()) {
+    // One checker at a time: the previous one's late answers must not reach this window.
+    if (updateChecker) {
+        disconnect(updateChecker, nullptr, this, nullptr);
+        updateChecker->deleteLater();
+    }
+    updateChecker = new NewFirmwareChecker::NewFirmwareChecker(nullptr);
+    connect(updateChecker, SIGNAL(infoDownloaded(QMap<QString, QString>, QMap<QString, QString>)),
+            this, SLOT(newUpdateInfo()));
+    connect(updateChecker, SIGNAL(firmwareDownloaded()), this, SLOT(newFirmware()));
+    connect(updateChecker, SIGNAL(error()), this, SLOT(errorDownloadingUpdates()));
+    updateChecker->checkForUpdates();
+}
+
+void MainWindow::newUpdateInfo() {
+    // The answers belong to the checker that sent them; it may be replaced while a box is
+    // open, and then its download is no longer wanted.
+    QPointer<NewFirmwareChecker::NewFirmwareChecker> checker = updateChecker;
+    if (!checker) {
+        return;
+    }
+    if (checker->isNewSoftwareAvailable()) {
         MessageBoxes::showNewSoftwareAvailable(this);
     }
-    if (updateChecker->isNewFirmwareAvailable()) {
+    if (!checker || checker != updateChecker) {
+        return;
+    }
+    if (checker->isNewFirmwareAvailable()) {
         QMessageBox box(this);
         box.setIcon(QMessageBox::Question);
         box.setWindowTitle(QStringLiteral("New Firmware!"));
@@ -293,8 +339,9 @@ void MainWindow::newUpdateInfo() {
             "There is a new version of firmware available! Would you like to download it?"));
         box.addButton(QMessageBox::Yes);
         box.addButton(QMessageBox::No);
-        if (box.exec() == QMessageBox::Yes && updateChecker) {
-            updateChecker->downloadFirmware();
+        const int answer = box.exec();
+        if (answer == QMessageBox::Yes && checker && checker == updateChecker) {
+            checker->downloadFirmware();
         }
     }
 }

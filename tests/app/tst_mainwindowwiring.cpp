@@ -186,6 +186,8 @@ private slots:
     void wiringRows_data();
     void wiringRows();
 
+    void updateCheckerRows();
+
     void connectionStates_data();
     void connectionStates();
     void connectedTwiceChangesNothing();
@@ -325,7 +327,17 @@ void MainWindowWiringTest::wiringRows() {
     QList<QPair<const QObject*, QByteArray>> seen;
     {
         TestSupport::SlotTrace trace(sender, bareName(r.signal));
-        fire(sender, r);
+        if (QByteArray(r.slot) == "on_actionExit()") {
+            // Exit ends the application's event loop with code 0: fire it from inside one.
+            QTimer::singleShot(0, this, [&] { fire(sender, r); });
+            QTimer fallback;
+            fallback.setSingleShot(true);
+            connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+            fallback.start(5000);
+            QCOMPARE(QCoreApplication::exec(), 0);
+        } else {
+            fire(sender, r);
+        }
         QCOMPARE(trace.emissions(), 1);
         // Only the slots of the table count; the managers' own connections may follow.
         for (const auto& call : trace.calls()) {
@@ -346,6 +358,49 @@ void MainWindowWiringTest::wiringRows() {
     };
     QCOMPARE(describe(seen), describe(expected));
     QCOMPARE(seen, expected);
+}
+
+// Rows 67 to 69 for each checker of an automatic update check, and only one checker at a time:
+// a second check replaces the first, whose answers no longer reach the window.
+void MainWindowWiringTest::updateCheckerRows() {
+    ModalCloser closer;
+    QFile config("config.txt");
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("automatic_updates true\n");
+    config.close();
+
+    QVERIFY(!window->wiredObject("updateChecker"));
+    QMetaObject::invokeMethod(window.get(), "readConfigFile", Qt::DirectConnection);
+    QPointer<QObject> first = window->wiredObject("updateChecker");
+    QVERIFY(first);
+    // The check itself fails (nothing listens on the port) and says so.
+    QTRY_VERIFY(closer.titles.contains("Error!"));
+
+    QMetaObject::invokeMethod(window.get(), "readConfigFile", Qt::DirectConnection);
+    QPointer<QObject> second = window->wiredObject("updateChecker");
+    QVERIFY(second && second != first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+    QTRY_COMPARE(closer.titles.count("Error!"), 2);
+
+    for (int row = 67; row <= 69; ++row) {
+        const Row& r = wiringTable[row - 1];
+        closer.titles.clear();
+        TestSupport::SlotTrace trace(second, bareName(r.signal));
+        fire(second, r);
+        QCOMPARE(trace.calls().size(), 1);
+        QCOMPARE(trace.calls().at(0).first, window.get());
+        QCOMPARE(trace.calls().at(0).second, QMetaObject::normalizedSignature(r.slot));
+    }
+    // The last row's box.
+    QTRY_COMPARE(closer.titles, QStringList{"Error!"});
+
+    // Checks switched off: no new checker.
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("automatic_updates false\n");
+    config.close();
+    QMetaObject::invokeMethod(window.get(), "readConfigFile", Qt::DirectConnection);
+    QCOMPARE(window->wiredObject("updateChecker"), second.data());
 }
 
 // ---------------------------------------------------------------------------------------------
