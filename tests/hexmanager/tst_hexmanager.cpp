@@ -1,0 +1,802 @@
+// The HEX manager over a profile list: the two-pass device import with its error codes, the
+// device check, writing the list, and the HEX export and import commands with their boxes.
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+#include "HEXGeneratorParser/hexutility.h"
+#include "HEXGeneratorParser/manager/hexmanager.h"
+#include "app/common/sharednames.h"
+#include "profile_editor/rows/profilename.h"
+#include "profile_editor/rows/profilenamelistwidget.h"
+#include "tests/hexmanager/filedialoganswerer.h"
+#include "tests/image/codecfixture.h"
+#include "tests/support/modalboxrecorder.h"
+#include "tests/support/testmain.h"
+
+using HEXGeneratorParser::HEXManager;
+using TestSupport::ModalBoxRecorder;
+
+namespace {
+
+// What the fixture script puts into the full images (make_fixtures.py).
+const QStringList fullTitles{"Nickel",  "Lead",         "Lithium",   "ABCDEFGHIJKL", "Blei-Säure",
+                             "",        "NiMH 12 cell", "AGM",       "LiFePO4",      "x",
+                             "Gel 24",  "Eneloop",      "LiIon 10S", "Flooded",      "NiCd",
+                             "Storage", "Pb Calcium"};
+const QStringList chemistries{"Nickel", "Lead", "Lithium"};
+
+const char importTitle[] = "Import from HEX status";
+const char importError[] = "An error occured while importing profiles from HEX. Please try again.";
+
+QString fixture(const QString& name) {
+    return CodecFixture::fixturePath(name);
+}
+
+QString value(const ProfileSettings* p, const char* member) {
+    return p->getSettings()->getSetting(QLatin1String(member))->getValueString();
+}
+
+QString statsValue(const ProfileSettings* p, const char* member) {
+    return p->getProfileStats()->getSettings()->getSetting(QLatin1String(member))->getValueString();
+}
+
+// The profile list as the list manager keeps it: imported profiles are appended with their
+// active mark, a reference copy and the first default mark; "delete all" takes every row
+// out. The profiles are kept here and freed at the end.
+class ProfileListStandIn : public QObject {
+    Q_OBJECT
+public:
+    explicit ProfileListStandIn(QWidget* window) : list(window) {
+        ProfileNameListWidget::setProfileList(&list);
+    }
+    ~ProfileListStandIn() override {
+        list.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProfileNameListWidget::setProfileList(nullptr);
+        qDeleteAll(profiles);
+    }
+
+    ProfileName* row(int i) const { return ProfileNameListWidget::rowWidgetAt(&list, i); }
+    int count() const { return list.count(); }
+    QList<ProfileSettings*> rowProfiles() const {
+        QList<ProfileSettings*> out;
+        for (int i = 0; i < count(); ++i) {
+            out << row(i)->getProfileSettings();
+        }
+        return out;
+    }
+    QStringList titleLabels() const {
+        QStringList out;
+        for (int i = 0; i < count(); ++i) {
+            out << row(i)->getTitleText();
+        }
+        return out;
+    }
+
+    // A profile made in the suite (as the wizard makes them): number 255, no statistics.
+    ProfileSettings* addNew(HParser::Generator* generator, const QString& chemistry,
+                            const QString& title) {
+        auto* p = new ProfileSettings;
+        if (!p->initialize(chemistry, generator)) {
+            delete p;
+            return nullptr;
+        }
+        p->markAsNew();
+        p->getSettings()->getSetting("title")->setValue(title);
+        profiles << p;
+        auto* item = new ProfileNameListWidget(p);
+        item->addToList();
+        connectMarking(item->getProfileName());
+        return p;
+    }
+
+    QListWidget list;
+    QList<ProfileSettings*> profiles;
+    int deleteAllCount = 0;
+
+public slots:
+    void onProfileReadyForImport(ProfileSettings* p, bool active, bool isDefault) {
+        profiles << p;
+        auto* item = new ProfileNameListWidget(p);
+        item->addToList();
+        ProfileName* r = item->getProfileName();
+        r->setActive(active);
+        r->takeReferenceCopy();
+        if (isDefault && !hasDefault()) {
+            r->setDefault(true);
+        }
+        connectMarking(r);
+    }
+    void deleteAllProfilesNoConfirmation() {
+        ++deleteAllCount;
+        const int n = list.count();
+        for (int i = 0; i < n; ++i) {
+            delete list.takeItem(0);
+        }
+    }
+
+private:
+    bool hasDefault() const {
+        for (int i = 0; i < count(); ++i) {
+            if (row(i)->isDefault()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void connectMarking(ProfileName* r) {
+        for (HParser::StructSetting* m : r->getProfileSettings()->getSettings()->getSettings()) {
+            connect(m, SIGNAL(valueChanged()), r, SLOT(settingValueChanged()));
+        }
+    }
+};
+
+// Records that a receiver connected after the HEX manager still ran: nothing unwound
+// through the emission.
+class LaterReceiver : public QObject {
+    Q_OBJECT
+public:
+    int calls = 0;
+public slots:
+    void reached() { ++calls; }
+};
+
+// Removes a file when the first pass asks for the strict definitions, so that the second
+// pass cannot read the image any more.
+class FileRemover : public QObject {
+    Q_OBJECT
+public:
+    QString name;
+public slots:
+    void remove() { QFile::remove(name); }
+};
+
+// The suite around one HEX manager: working directory with the definitions, generator,
+// importer, a profile list, and the connections the main window makes.
+struct Suite {
+    Suite()
+        : list(&window),
+          manager(&window, &list.list, &f.generator(), &f.importer()),
+          deleteSpy(&manager, SIGNAL(deleteAllProfiles())),
+          readSpy(&manager, SIGNAL(unitSettingsRead_hex(bool))),
+          sortedSpy(&manager, SIGNAL(sortedFSElements())),
+          matchSpy(&manager, SIGNAL(vantorelAndVXMatch(bool))) {
+        QDir(f.dir().path()).mkpath("saved_profiles");
+        QObject::connect(&manager, SIGNAL(deleteAllProfiles()), &list,
+                         SLOT(deleteAllProfilesNoConfirmation()));
+        QObject::connect(&f.importer(), SIGNAL(profileReadyForImport(ProfileSettings*, bool, bool)),
+                         &list, SLOT(onProfileReadyForImport(ProfileSettings*, bool, bool)));
+    }
+    // The generator's connections come after any test receiver that must run before them.
+    void wireGenerator() {
+        QObject::connect(&manager, SIGNAL(sortedFSElements()), &f.generator(),
+                         SLOT(chooseNewVXFile()));
+        QObject::connect(&f.generator(), SIGNAL(strictVXFileLoaded()), &manager,
+                         SLOT(importFSElements()));
+    }
+    bool placeRead(const QString& fixtureName) {
+        QFile::remove(SharedNames::fsToReadFile);
+        return QFile::copy(fixture(fixtureName), f.dir().filePath(SharedNames::fsToReadFile));
+    }
+    // importFSElements as the device link calls it: -1 when nothing was thrown.
+    int deviceImport() {
+        try {
+            manager.importFSElements();
+        } catch (int code) {
+            return code;
+        }
+        return -1;
+    }
+    // A connected suite: the device image read and imported with its strict definitions.
+    bool connectTo(const QString& fixtureName) {
+        return placeRead(fixtureName) && deviceImport() == -1 && !f.generator().isMasterLoaded();
+    }
+
+    CodecFixture f;
+    QWidget window;
+    ProfileListStandIn list;
+    HEXManager manager;
+    QSignalSpy deleteSpy;
+    QSignalSpy readSpy;
+    QSignalSpy sortedSpy;
+    QSignalSpy matchSpy;
+};
+
+// Two rows that an import must not lose: a wizard profile and an edited one.
+QList<ProfileSettings*> addUserRows(Suite& s) {
+    ProfileSettings* made = s.list.addNew(&s.f.generator(), "Lead", "Van battery");
+    ProfileSettings* edited = s.list.addNew(&s.f.generator(), "Lithium", "E-bike");
+    s.list.row(1)->takeReferenceCopy();
+    edited->getSettings()->getSetting("bulk_I")->setValue(6.5);
+    return {made, edited};
+}
+
+void checkUserRowsKept(Suite& s, const QList<ProfileSettings*>& rows) {
+    QCOMPARE(s.list.rowProfiles(), rows);
+    QCOMPARE(s.list.titleLabels(), QStringList({"Van battery", "E-bike**"}));
+    QCOMPARE(value(rows.at(1), "bulk_I"), QString("6.5"));
+    QCOMPARE(s.deleteSpy.count(), 0);
+}
+
+}  // namespace
+
+class HEXManagerTest : public QObject {
+    Q_OBJECT
+private slots:
+    // -----------------------------------------------------------------------------------
+    // Device import
+
+    void deviceImportRunsBothPasses_data() {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("strictFile");
+        QTest::addColumn<QString>("bulkMax");
+        QTest::newRow("48 V first generation") << "fsv1"
+                                               << "48V_FSv1.vx"
+                                               << "8";
+        QTest::newRow("48 V") << "fsv2"
+                              << "48V_FSv2.vx"
+                              << "8";
+        QTest::newRow("24 V") << "24v"
+                              << "24V_rev7.vx"
+                              << "15";
+        QTest::newRow("72 V") << "72v"
+                              << "72V_rev7.vx"
+                              << "5";
+    }
+
+    void deviceImportRunsBothPasses() {
+        QFETCH(QString, variant);
+        QFETCH(QString, strictFile);
+        QFETCH(QString, bulkMax);
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        const QList<ProfileSettings*> before = addUserRows(s);
+        ModalBoxRecorder boxes;
+        QVERIFY(s.placeRead("full_" + variant + ".hex"));
+
+        QCOMPARE(s.deviceImport(), -1);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(s.f.generator().getVXFilePath(), strictFile);
+        QVERIFY(!s.f.generator().isMasterLoaded());
+        QCOMPARE(s.sortedSpy.count(), 1);
+        QCOMPARE(s.deleteSpy.count(), 1);
+        QCOMPARE(s.readSpy.count(), 1);
+        QCOMPARE(s.readSpy.at(0).at(0).toBool(), true);
+
+        QCOMPARE(s.list.count(), 17);
+        for (const ProfileSettings* old : before) {
+            QVERIFY(!s.list.rowProfiles().contains(const_cast<ProfileSettings*>(old)));
+        }
+        for (int i = 0; i < 17; ++i) {
+            const ProfileSettings* p = s.list.row(i)->getProfileSettings();
+            QCOMPARE(p->getChemistryName(), chemistries.at(i % 3));
+            QCOMPARE(value(p, "title"), fullTitles.at(i));
+            QCOMPARE(s.list.row(i)->getTitleText(), fullTitles.at(i));
+            QCOMPARE(value(p, "profile_id"), QString::number(i));
+            QCOMPARE(s.list.row(i)->isActive(), i % 2 == 0);
+            QCOMPARE(s.list.row(i)->isDefault(), i == 3);
+            QCOMPARE(p->isModifiable(), i % 4 != 1);
+            QVERIFY(p->getProfileStats() != nullptr);
+            QCOMPARE(statsValue(p, "profile_id"), QString::number(i));
+            if (i > 0) {
+                QCOMPARE(statsValue(p, "charge_count"), QString::number(1000 * i + 7));
+            }
+        }
+        // The first profile of each chemistry sits on the variant's bulk current maximum.
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(value(s.list.row(i)->getProfileSettings(), "bulk_I"), bulkMax);
+        }
+    }
+
+    void readBackWhileConnectedIsOnePass() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo("full_fsv2.hex"));
+        s.sortedSpy.clear();
+        s.deleteSpy.clear();
+        QVERIFY(s.placeRead("demo_fsv2.hex"));
+        QCOMPARE(s.deviceImport(), -1);
+        QCOMPARE(s.sortedSpy.count(), 0);
+        QCOMPARE(s.deleteSpy.count(), 1);
+        QCOMPARE(s.list.count(), 4);
+        QCOMPARE(s.list.titleLabels(), QStringList({"Nickel", "Lead", "Lithium", "ABCDEFGHIJKL"}));
+    }
+
+    void failedDeviceImportKeepsTheList_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("code");
+        QTest::newRow("no file") << "" << 0;
+        QTest::newRow("not HEX") << "not_hex.hex" << 0;
+        QTest::newRow("empty file") << "empty.hex" << 0;
+        QTest::newRow("truncated") << "truncated_fsv2.hex" << 0;
+        QTest::newRow("checksum") << "bad_checksum.hex" << 1;
+        QTest::newRow("unknown type") << "unknown_type.hex" << 2;
+        QTest::newRow("no page count") << "no_page_counter.hex" << 3;
+        QTest::newRow("type below 3") << "low_type_0.hex" << 4;
+    }
+
+    void failedDeviceImportKeepsTheList() {
+        QFETCH(QString, image);
+        QFETCH(int, code);
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        const QList<ProfileSettings*> rows = addUserRows(s);
+        if (image.isEmpty()) {
+            QFile::remove(SharedNames::fsToReadFile);
+        } else {
+            QVERIFY(s.placeRead(image));
+        }
+        ModalBoxRecorder boxes;
+        QCOMPARE(s.deviceImport(), code);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        checkUserRowsKept(s, rows);
+        QCOMPARE(s.readSpy.count(), 0);
+        QVERIFY(s.f.generator().isMasterLoaded());
+    }
+
+    // The second pass runs inside the emission of sortedFSElements (through the generator's
+    // strictVXFileLoaded). Its code reaches the caller of the first pass, as before, but no
+    // longer unwinds through the two emissions: receivers connected after the HEX manager
+    // still run, and the list is kept.
+    void secondPassFailureIsCarriedAcrossTheEmission_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<bool>("removeBeforeSecondPass");
+        QTest::addColumn<int>("code");
+        QTest::newRow("struct the strict definitions lack")
+            << "fsv1_with_hardware_version.hex" << false << 2;
+        QTest::newRow("image gone before the second pass") << "full_fsv2.hex" << true << 0;
+    }
+
+    void secondPassFailureIsCarriedAcrossTheEmission() {
+        QFETCH(QString, image);
+        QFETCH(bool, removeBeforeSecondPass);
+        QFETCH(int, code);
+        Suite s;
+        QVERIFY(s.f.ok());
+        FileRemover remover;
+        remover.name = SharedNames::fsToReadFile;
+        if (removeBeforeSecondPass) {
+            QObject::connect(&s.manager, SIGNAL(sortedFSElements()), &remover, SLOT(remove()));
+        }
+        s.wireGenerator();
+        LaterReceiver afterStrict;
+        LaterReceiver afterSorted;
+        QObject::connect(&s.f.generator(), SIGNAL(strictVXFileLoaded()), &afterStrict,
+                         SLOT(reached()));
+        QObject::connect(&s.manager, SIGNAL(sortedFSElements()), &afterSorted, SLOT(reached()));
+        const QList<ProfileSettings*> rows = addUserRows(s);
+        QVERIFY(s.placeRead(image));
+        ModalBoxRecorder boxes;
+
+        QCOMPARE(s.deviceImport(), code);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(afterStrict.calls, 1);
+        QCOMPARE(afterSorted.calls, 1);
+        QVERIFY(!s.f.generator().isMasterLoaded());
+        checkUserRowsKept(s, rows);
+        QCOMPARE(s.readSpy.count(), 0);
+
+        // After the disconnect that follows a failed read, the next import works.
+        QObject::disconnect(&s.manager, nullptr, &remover, nullptr);
+        s.f.generator().loadMasterVXFile();
+        QVERIFY(s.placeRead("demo_fsv2.hex"));
+        QCOMPARE(s.deviceImport(), -1);
+        QCOMPARE(s.list.count(), 4);
+    }
+
+    void strictLoadWithoutAnImportThrowsNothing() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo("full_fsv2.hex"));
+        const int rows = s.list.count();
+        QFile::remove(SharedNames::fsToReadFile);
+        // A stray strictVXFileLoaded reaches the slot with no import under way: its failure
+        // (the image is gone) must not leave through the emission.
+        s.f.generator().chooseNewVXFile();
+        QCOMPARE(s.list.count(), rows);
+    }
+
+    void chargerWithoutDefinitionsOffersNothing() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        const QList<ProfileSettings*> rows = addUserRows(s);
+        QVERIFY(s.placeRead("unsupported_hardware.hex"));
+        ModalBoxRecorder boxes;
+        QCOMPARE(s.deviceImport(), -1);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(s.sortedSpy.count(), 1);
+        QVERIFY(s.f.generator().isMasterLoaded());
+        QCOMPARE(s.readSpy.count(), 0);
+        checkUserRowsKept(s, rows);
+    }
+
+    // -----------------------------------------------------------------------------------
+    // Device check
+
+    void deviceCheck_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<bool>("match");
+        QTest::newRow("same charger") << "full_fsv2.hex" << true;
+        QTest::newRow("same charger, other profiles") << "demo_fsv2.hex" << true;
+        QTest::newRow("other barcode") << "fsv2_other_barcode.hex" << false;
+        QTest::newRow("other hardware version") << "fsv2_other_hardware.hex" << false;
+        QTest::newRow("other version") << "fsv2_other_version.hex" << false;
+        QTest::newRow("unreadable") << "not_hex.hex" << false;
+        QTest::newRow("no file") << "" << false;
+        QTest::newRow("checksum") << "bad_checksum.hex" << false;
+    }
+
+    void deviceCheck() {
+        QFETCH(QString, image);
+        QFETCH(bool, match);
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo("full_fsv2.hex"));
+        const QList<ProfileSettings*> rows = s.list.rowProfiles();
+        const QStringList labels = s.list.titleLabels();
+        if (image.isEmpty()) {
+            QFile::remove(SharedNames::fsToReadFile);
+        } else {
+            QVERIFY(s.placeRead(image));
+        }
+        s.deleteSpy.clear();
+        s.manager.compareVantorelAndVX();
+        QCOMPARE(s.matchSpy.count(), 1);
+        QCOMPARE(s.matchSpy.at(0).at(0).toBool(), match);
+        QCOMPARE(s.list.rowProfiles(), rows);
+        QCOMPARE(s.list.titleLabels(), labels);
+        QCOMPARE(s.deleteSpy.count(), 0);
+    }
+
+    // -----------------------------------------------------------------------------------
+    // Writing the list
+
+    void writingTheListRenumbersAndClearsEditing() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo("full_fsv2.hex"));
+        for (int i = 0; i < s.list.count(); ++i) {
+            s.list.row(i)->setEditing(true);
+        }
+        s.list.row(5)->setTitleText("shown differently");
+
+        QVERIFY(s.manager.writeProfilesAndSettingsToHEX(QString()));
+        // The list as read gives the image as read, byte for byte.
+        QCOMPARE(s.f.dir().readFile(SharedNames::fsToWriteFile),
+                 TestSupport::readAll(fixture("full_fsv2.hex")));
+        for (int i = 0; i < s.list.count(); ++i) {
+            QVERIFY(!s.list.row(i)->isEditing());
+        }
+        QCOMPARE(s.list.row(5)->getTitleText(), fullTitles.at(5));
+        QCOMPARE(s.list.row(3)->getTitleText(), fullTitles.at(3));
+
+        // Moved rows and a wizard profile are numbered by row, statistics with them.
+        QListWidgetItem* last = s.list.list.takeItem(16);
+        ProfileNameListWidget* moved = static_cast<ProfileNameListWidget*>(last)->clone();
+        delete last;
+        moved->insertIntoList(0);
+        ProfileSettings* made = s.list.addNew(&s.f.generator(), "Nickel", "Spare");
+        QCOMPARE(value(made, "profile_id"), QString("255"));
+        s.list.list.takeItem(1);  // 17 rows again
+        QVERIFY(s.manager.writeProfilesAndSettingsToHEX("moved.hex"));
+        QVERIFY(s.f.dir().exists("moved.hex"));
+        QCOMPARE(value(s.list.row(0)->getProfileSettings(), "title"), fullTitles.at(16));
+        for (int i = 0; i < s.list.count(); ++i) {
+            const ProfileSettings* p = s.list.row(i)->getProfileSettings();
+            QCOMPARE(value(p, "profile_id"), QString::number(i));
+            if (p->getProfileStats() != nullptr) {
+                QCOMPARE(statsValue(p, "profile_id"), QString::number(i));
+            }
+        }
+        QCOMPARE(s.list.row(16)->getProfileSettings(), made);
+    }
+
+    void writingMoreRowsThanTheImageHoldsChangesNothing() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        for (int i = 0; i < 18; ++i) {
+            s.list.addNew(&s.f.generator(), chemistries.at(i % 3), QString("P%1").arg(i));
+        }
+        QVERIFY(!s.manager.writeProfilesAndSettingsToHEX(QString()));
+        QVERIFY(!s.f.dir().exists(SharedNames::fsToWriteFile));
+        for (int i = 0; i < 18; ++i) {
+            QCOMPARE(value(s.list.row(i)->getProfileSettings(), "profile_id"), QString("255"));
+        }
+    }
+
+    void writingGivenProfiles() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo("demo_fsv2.hex"));
+        QVERIFY(s.manager.writeProfilesToHEX(s.list.rowProfiles()));
+        QCOMPARE(s.f.dir().readFile(SharedNames::fsToWriteFile),
+                 TestSupport::readAll(fixture("demo_fsv2.hex")));
+
+        // No renumbering: in reverse order the profiles keep their numbers.
+        QList<ProfileSettings*> reversed = s.list.rowProfiles();
+        std::reverse(reversed.begin(), reversed.end());
+        QVERIFY(s.manager.writeProfilesToHEX(reversed));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(value(s.list.row(i)->getProfileSettings(), "profile_id"), QString::number(i));
+        }
+        QVERIFY(s.f.dir().readFile(SharedNames::fsToWriteFile) !=
+                TestSupport::readAll(fixture("demo_fsv2.hex")));
+    }
+
+    void profileCounts() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QCOMPARE(s.manager.getNumProfilesAllowed(), 17);
+        QCOMPARE(s.manager.getNumProfiles(), 0);
+        addUserRows(s);
+        QCOMPARE(s.manager.getNumProfiles(), 2);
+        for (const QString& v : QStringList{"fsv1", "24v", "72v"}) {
+            QVERIFY(s.placeRead("full_" + v + ".hex"));
+            s.f.generator().loadVXFile("master.vx");
+            QCOMPARE(s.deviceImport(), -1);
+            QCOMPARE(s.manager.getNumProfilesAllowed(), 17);
+            QCOMPARE(s.manager.getNumProfiles(), 17);
+        }
+    }
+
+    // -----------------------------------------------------------------------------------
+    // Export
+
+    void exportWritesTheList() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo("full_fsv2.hex"));
+        ModalBoxRecorder boxes;
+        FileDialogAnswerer dialogs;
+        const QString target = s.f.dir().filePath("saved_profiles/exported.hex");
+        dialogs.choose(target);
+        boxes.answer(QMessageBox::Ok);
+        s.manager.on_exportAsHEXButtonClicked();
+        QVERIFY(dialogs.allAnswered());
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+
+        const FileDialogAnswerer::Dialog d = dialogs.seen().at(0);
+        QCOMPARE(d.title, QString("Select HEX File to Export Profiles"));
+        QCOMPARE(d.mode, QFileDialog::AcceptSave);
+        QCOMPARE(d.parent, &s.window);
+        QCOMPARE(d.directory, s.f.dir().filePath("saved_profiles"));
+        QCOMPARE(d.nameFilters, QStringList({"HEX files (*.hex)", "Any files (*.*)"}));
+        const ModalBoxRecorder::Box b = boxes.seen().at(0);
+        QCOMPARE(b.title, QString("Export to HEX status"));
+        QCOMPARE(b.text, QString("The profiles have been successfully exported!"));
+        QCOMPARE(b.icon, QMessageBox::NoIcon);
+        QCOMPARE(b.buttonTexts.size(), 1);
+        QCOMPARE(b.standardButtons.at(0), QMessageBox::Ok);
+        QCOMPARE(TestSupport::readAll(target), TestSupport::readAll(fixture("full_fsv2.hex")));
+
+        // The next dialog opens in the folder of the file chosen last.
+        QVERIFY(QDir().mkpath("elsewhere"));
+        dialogs.choose(s.f.dir().filePath("elsewhere/second.hex"));
+        boxes.answer(QMessageBox::Ok);
+        s.manager.on_exportAsHEXButtonClicked();
+        dialogs.cancel();
+        s.manager.on_exportAsHEXButtonClicked();
+        QVERIFY(dialogs.allAnswered());
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(dialogs.seen().at(1).directory, s.f.dir().filePath("saved_profiles"));
+        QCOMPARE(dialogs.seen().at(2).directory, s.f.dir().filePath("elsewhere"));
+        QVERIFY(s.f.dir().exists("elsewhere/second.hex"));
+    }
+
+    void exportRefusals_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("18 profiles")
+            << 18 << "saved_profiles/too_many.hex"
+            << "You currently have 18 profiles, but only 17 profiles can be exported to a "
+               "single HEX file. Please delete some profiles and try again";
+        QTest::newRow("file cannot be written")
+            << 2 << "/proc/vantorel_export.hex"
+            << "An error occured while exporting profiles to HEX. Please try again.";
+    }
+
+    void exportRefusals() {
+        QFETCH(int, rows);
+        QFETCH(QString, target);
+        QFETCH(QString, text);
+        Suite s;
+        QVERIFY(s.f.ok());
+        for (int i = 0; i < rows; ++i) {
+            s.list.addNew(&s.f.generator(), chemistries.at(i % 3), QString("P%1").arg(i));
+        }
+        ModalBoxRecorder boxes;
+        FileDialogAnswerer dialogs;
+        const QString path = QDir::isAbsolutePath(target) ? target : s.f.dir().filePath(target);
+        dialogs.choose(path);
+        boxes.answer(QMessageBox::Ok);
+        s.manager.on_exportAsHEXButtonClicked();
+        QVERIFY(dialogs.allAnswered());
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().at(0).title, QString("Export to HEX status"));
+        QCOMPARE(boxes.seen().at(0).text, text);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void cancelledExportDoesNothing() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        addUserRows(s);
+        ModalBoxRecorder boxes;
+        FileDialogAnswerer dialogs;
+        dialogs.cancel();
+        s.manager.on_exportAsHEXButtonClicked();
+        QVERIFY(dialogs.allAnswered());
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 0);
+        QCOMPARE(value(s.list.row(0)->getProfileSettings(), "profile_id"), QString("255"));
+    }
+
+    // -----------------------------------------------------------------------------------
+    // Import from a file
+
+    void importIntoAnEmptyListAsksNothing() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        ModalBoxRecorder boxes;
+        FileDialogAnswerer dialogs;
+        dialogs.choose(fixture("demo_fsv2.hex"));
+        s.manager.on_importFromHEXButtonClicked();
+        QVERIFY(dialogs.allAnswered());
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        const FileDialogAnswerer::Dialog d = dialogs.seen().at(0);
+        QCOMPARE(d.title, QString("Select HEX File to Import Profiles"));
+        QCOMPARE(d.mode, QFileDialog::AcceptOpen);
+        QCOMPARE(d.directory, s.f.dir().filePath("saved_profiles"));
+        QCOMPARE(d.nameFilters, QStringList({"HEX files (*.hex)", "Any files (*.*)"}));
+        QCOMPARE(s.list.count(), 4);
+        QCOMPARE(s.deleteSpy.count(), 0);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(value(s.list.row(i)->getProfileSettings(), "profile_id"), QString::number(i));
+        }
+        // Both passes read the chosen file; "fs_to_read.hex" plays no part.
+        QVERIFY(!s.f.dir().exists(SharedNames::fsToReadFile));
+        QCOMPARE(s.f.generator().getVXFilePath(), QString("48V_FSv2.vx"));
+
+        // The next dialog starts in the chosen file's folder.
+        dialogs.cancel();
+        s.manager.on_importFromHEXButtonClicked();
+        QCOMPARE(dialogs.seen().at(1).directory,
+                 QFileInfo(fixture("demo_fsv2.hex")).absolutePath());
+        QCOMPARE(s.list.count(), 4);
+    }
+
+    void importAddsOrReplaces_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("ids");
+        // The rows hold numbers 0 and 1, the file's profiles 0 to 3. A taken number gives way
+        // to the smallest free one, which is then taken too: 0 becomes 2, 1 becomes 3, and so
+        // 2 becomes 4 and 3 becomes 5.
+        QTest::newRow("add") << "&Add Profiles" << QStringList({"0", "1", "2", "3", "4", "5"});
+        QTest::newRow("replace") << "&Replace Profiles" << QStringList({"0", "1", "2", "3"});
+    }
+
+    void importAddsOrReplaces() {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, ids);
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        const QList<ProfileSettings*> rows = addUserRows(s);
+        rows.at(0)->setProfileId(0);
+        rows.at(1)->setProfileId(1);
+        ModalBoxRecorder boxes;
+        FileDialogAnswerer dialogs;
+        dialogs.choose(fixture("demo_fsv2.hex"));
+        boxes.answerText(answer);
+        s.manager.on_importFromHEXButtonClicked();
+        QVERIFY(dialogs.allAnswered());
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, QString("Add Profiles to List?"));
+
+        QStringList got;
+        for (const ProfileSettings* p : s.list.rowProfiles()) {
+            got << value(p, "profile_id");
+        }
+        QCOMPARE(got, ids);
+        const bool added = answer.startsWith("&Add");
+        QCOMPARE(s.deleteSpy.count(), added ? 0 : 1);
+        QCOMPARE(s.list.rowProfiles().mid(0, 2) == rows, added);
+        QCOMPARE(value(s.list.rowProfiles().last(), "title"), fullTitles.at(3));
+    }
+
+    void badFileChangesNothing_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("connectedToFirstGeneration");
+        QTest::addColumn<QString>("text");
+        const QString generic = importError;
+        QTest::newRow("not HEX") << "not_hex.hex" << false << generic;
+        QTest::newRow("truncated") << "truncated_fsv2.hex" << false << generic;
+        QTest::newRow("empty") << "empty.hex" << false << generic;
+        QTest::newRow("checksum") << "bad_checksum.hex" << false << generic + " (Checksum)";
+        QTest::newRow("unknown type")
+            << "unknown_type.hex" << false << generic + " (Invalid Type Field)";
+        QTest::newRow("other variant's image")
+            << "full_fsv2.hex" << true << generic + " (Invalid Type Field)";
+        QTest::newRow("no page count") << "no_page_counter.hex" << false << generic;
+        QTest::newRow("type below 3") << "low_type_1.hex" << false << generic;
+        QTest::newRow("hardware without definitions")
+            << "unsupported_hardware.hex" << false << generic;
+    }
+
+    void badFileChangesNothing() {
+        QFETCH(QString, file);
+        QFETCH(bool, connectedToFirstGeneration);
+        QFETCH(QString, text);
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QList<ProfileSettings*> rows;
+        QStringList labels;
+        if (connectedToFirstGeneration) {
+            QVERIFY(s.connectTo("full_fsv1.hex"));
+            s.list.row(0)->getProfileSettings()->getSettings()->getSetting("title")->setValue(
+                QString("Edited"));
+        } else {
+            addUserRows(s);
+        }
+        rows = s.list.rowProfiles();
+        labels = s.list.titleLabels();
+        s.deleteSpy.clear();
+        s.readSpy.clear();
+
+        ModalBoxRecorder boxes;
+        FileDialogAnswerer dialogs;
+        dialogs.choose(fixture(file));
+        boxes.answerText("&Replace Profiles");
+        boxes.answer(QMessageBox::Ok);
+        s.manager.on_importFromHEXButtonClicked();
+        QVERIFY(dialogs.allAnswered());
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 2);
+        const ModalBoxRecorder::Box b = boxes.seen().at(1);
+        QCOMPARE(b.title, QString(importTitle));
+        QCOMPARE(b.text, text);
+        QCOMPARE(b.icon, QMessageBox::Warning);
+
+        QCOMPARE(s.list.rowProfiles(), rows);
+        QCOMPARE(s.list.titleLabels(), labels);
+        QCOMPARE(s.deleteSpy.count(), 0);
+        QCOMPARE(s.readSpy.count(), 0);
+        QVERIFY(!s.f.dir().exists(SharedNames::fsToWriteFile));
+    }
+
+    void cancelledImportDoesNothing() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        const QList<ProfileSettings*> rows = addUserRows(s);
+        ModalBoxRecorder boxes;
+        FileDialogAnswerer dialogs;
+        dialogs.cancel();
+        s.manager.on_importFromHEXButtonClicked();
+        QVERIFY(dialogs.allAnswered());
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 0);
+        checkUserRowsKept(s, rows);
+    }
+};
+
+VANTOREL_TEST_MAIN(HEXManagerTest)
+#include "tst_hexmanager.moc"
