@@ -9,12 +9,18 @@
 # copies them again and unpacks the bundle, as every start does.
 #
 # Usage: bench/startup_ratio.sh [runs]      (default 15)
-# Environment: BUILD_DIR (default build/bench-startup, a Release build made here),
+# Environment: BUILD_DIR (default build/bench-startup, a Release build made here; relative
+#              to the source tree or absolute),
 #              QT_QPA_PLATFORM (default offscreen; e.g. run under xvfb-run with xcb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
 build=${BUILD_DIR:-build/bench-startup}
+# A relative BUILD_DIR is taken from the source tree; an absolute one stands as it is.
+case $build in
+  /*) ;;
+  *) build=$(pwd)/$build ;;
+esac
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 if [ ! -f "$build/build.ninja" ]; then
@@ -22,8 +28,8 @@ if [ ! -f "$build/build.ninja" ]; then
         -DVANTOREL_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" --target vantorel_suite_probe startup_bare_window >/dev/null
-suite=$(pwd)/$build/tests/app/vantorel_suite_probe
-bare=$(pwd)/$build/tests/app/startup_bare_window
+suite=$build/tests/app/vantorel_suite_probe
+bare=$build/tests/app/startup_bare_window
 
 sandbox=$(mktemp -d)
 trap 'rm -rf "$sandbox"' EXIT

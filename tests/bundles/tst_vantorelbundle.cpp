@@ -70,6 +70,53 @@ FileMap suiteFiles() {
     };
 }
 
+// Every entry below root as it stands, links not followed: a link is recorded by where it
+// points, a folder as such, a file by its bytes.
+FileMap snapshot(const QString& root) {
+    FileMap out;
+    const QDir base(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QByteArray what;
+        if (info.isSymLink()) {
+            what = "link to " + QFile::encodeName(info.symLinkTarget());
+        } else if (info.isDir()) {
+            what = "folder";
+        } else {
+            what = TestSupport::readAll(path);
+        }
+        out.insert(base.relativeFilePath(path), what);
+    }
+    return out;
+}
+
+// Runs call with standard output sent to a file; returns the lines written meanwhile.
+template <typename Call>
+QList<QByteArray> capturedLines(Call call) {
+    QTemporaryFile capture;
+    if (!capture.open()) {
+        return {};
+    }
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(capture.handle(), STDOUT_FILENO);
+    call();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    capture.seek(0);
+    QList<QByteArray> lines = capture.readAll().split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+QByteArray member(const QByteArray& name, const QByteArray& text) {
+    return "////// " + name + " //////\n" + text + "\\\\\\\\\\\\ END FILE \\\\\\\\\\\\\n";
+}
+
 const QByteArray presetOverwrite("preset overwrite\n");
 
 }  // namespace
@@ -84,6 +131,8 @@ private slots:
     void installDeviceFile_data();
     void installDeviceFile();
     void skippedMembersAreReported();
+    void linksAreNeverFollowed_data();
+    void linksAreNeverFollowed();
     void memberNames_data();
     void memberNames();
     void bundleInfo();
@@ -423,6 +472,116 @@ void TestVantorelBundle::skippedMembersAreReported() {
                                     "folder.txt"}));
 }
 
+// A link in the working directory under a member's name (or "device.txt") is never written
+// or compared through, whether its target is outside the folder, one of the suite's own
+// files or missing. The member is skipped with a line on standard output; nothing outside
+// the folder and no suite file changes.
+void TestVantorelBundle::linksAreNeverFollowed_data() {
+    QTest::addColumn<QString>("linkName");
+    QTest::addColumn<QString>("pointsAt");        // relative to the working directory
+    QTest::addColumn<QByteArray>("targetBytes");  // null: the link dangles
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<bool>("installed");  // "device.txt" made from the bundle's description
+    QTest::addColumn<QString>("hexPath");
+    QTest::addColumn<QByteArray>("reported");
+
+    const QByteArray outside("outside\n");
+    QTest::newRow("member link to a file outside")
+        << "master.vx"
+        << "../victim.txt" << outside << true << true << "" << QByteArray("master.vx");
+    QTest::newRow("member link holding the member's bytes")
+        << "master.vx"
+        << "../victim.txt" << QByteArray("new\n") << true << true << "" << QByteArray("master.vx");
+    QTest::newRow("dangling member link")
+        << "master.vx"
+        << "../created.txt" << QByteArray() << true << true << "" << QByteArray("master.vx");
+    QTest::newRow("dangling member link into a missing folder")
+        << "48V_FSv1.vx"
+        << "../made/created.txt" << QByteArray() << true << true << "" << QByteArray("48V_FSv1.vx");
+    QTest::newRow("ordinary name linked to the configuration")
+        << "notes.txt"
+        << "config.txt" << QByteArray() << true << true << "" << QByteArray("notes.txt");
+    QTest::newRow("ordinary name linked to the uploader")
+        << "24V_rev7.vx"
+        << "bootlink.exe" << QByteArray() << true << true << "" << QByteArray("24V_rev7.vx");
+    QTest::newRow("firmware image link is not the image")
+        << "fw_1.050.hex"
+        << "../victim.hex" << outside << true << true << "" << QByteArray("fw_1.050.hex");
+    QTest::newRow("device.txt link to a file outside")
+        << "device.txt"
+        << "../victim.txt" << outside << false << false << "" << QByteArray("device.txt");
+    QTest::newRow("dangling device.txt link")
+        << "device.txt"
+        << "../created.txt" << QByteArray() << false << false << "" << QByteArray("device.txt");
+    QTest::newRow("description member link") << "device_overwrite_profiles.txt"
+                                             << "../victim.txt" << outside << false << false << ""
+                                             << QByteArray("device_overwrite_profiles.txt");
+}
+
+void TestVantorelBundle::linksAreNeverFollowed() {
+    QFETCH(QString, linkName);
+    QFETCH(QString, pointsAt);
+    QFETCH(QByteArray, targetBytes);
+    QFETCH(bool, result);
+    QFETCH(bool, installed);
+    QFETCH(QString, hexPath);
+    QFETCH(QByteArray, reported);
+
+    Sandbox box;
+    QVERIFY(box.isValid());
+    const FileMap installation = suiteFiles();
+    for (auto it = installation.cbegin(); it != installation.cend(); ++it) {
+        box.write(it.key(), it.value());
+    }
+    if (!targetBytes.isNull()) {
+        box.write(pointsAt, targetBytes);
+    }
+    if (linkName == "device.txt") {
+        QVERIFY(QFile::remove("device.txt"));
+    }
+    QVERIFY(QFile::link(pointsAt, linkName));
+
+    const QByteArray description("OVERWRITE\t0xA000\n");
+    QByteArray bytes = "...\nVERSION = 1.050\n...\n";
+    if (linkName != "device.txt") {  // a member of that name is refused by its name alone
+        bytes += member(linkName.toLatin1(), "new\n");
+    }
+    bytes += member("setting_tooltips.txt", "Type 1\n");
+    if (linkName != "device_overwrite_profiles.txt") {
+        bytes += member("device_overwrite_profiles.txt", description);
+    }
+    box.write("v1.050.vantorel", bytes);
+
+    const QString root = QDir::cleanPath(QDir::currentPath() + "/../..");
+    FileMap expected = snapshot(root);
+    expected.insert("inner/work/setting_tooltips.txt", "Type 1\n");
+    if (linkName != "device_overwrite_profiles.txt") {
+        expected.insert("inner/work/device_overwrite_profiles.txt", description);
+    }
+    if (installed) {
+        expected.insert("inner/work/device.txt", description);
+    }
+
+    VantorelBundle bundle("v1.050.vantorel");
+    bool unpacked = false;
+    const QList<QByteArray> lines = capturedLines([&] { unpacked = bundle.readBundle(); });
+    QCOMPARE(unpacked, result);
+    QCOMPARE(bundle.hexFilePath(), hexPath);
+    const FileMap after = snapshot(root);
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        QVERIFY2(expected.value(it.key()) == it.value(), qPrintable(it.key() + ": " + it.value()));
+    }
+    QCOMPARE(after.keys(), expected.keys());
+    QVERIFY(QFileInfo(linkName).isSymLink());
+    // One line for the skipped member or "device.txt", one more when the description that
+    // "device.txt" would be copied from is the link.
+    QCOMPARE(lines.size(), linkName == "device_overwrite_profiles.txt" ? 2 : 1);
+    for (const QByteArray& line : lines) {
+        QVERIFY2(line.contains("\"" + reported + "\"") && line.contains("symbolic link"),
+                 line.constData());
+    }
+}
+
 void TestVantorelBundle::memberNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("check");
@@ -448,6 +607,23 @@ void TestVantorelBundle::memberNames_data() {
     QTest::newRow("own file in capitals") << "BOOTLINKLOG.TXT" << own;
     QTest::newRow("bundle file") << "v1.039.vantorel" << own;
     QTest::newRow("bundle file in capitals") << "V1.039.VANTOREL" << own;
+    QTest::newRow("COM with superscript one") << QString::fromUtf8("COM\u00b9") << path;
+    QTest::newRow("LPT with superscript two, extension")
+        << QString::fromUtf8("lpt\u00b2.txt") << path;
+    QTest::newRow("COM with superscript three") << QString::fromUtf8("Com\u00b3.log") << path;
+    QTest::newRow("superscript four is no device") << QString::fromUtf8("COM\u2074") << ok;
+    QTest::newRow("console input") << "CONIN$" << path;
+    QTest::newRow("console output with extension") << "conout$.txt" << path;
+    QTest::newRow("console input with blank") << "CONIN$ .txt" << path;
+    QTest::newRow("CONIN without dollar") << "CONIN" << ok;
+    QTest::newRow("short name of the uploader") << "BOOTLI~1.EXE" << path;
+    QTest::newRow("short name of the configuration") << "CONFIG~1.TXT" << path;
+    QTest::newRow("short name of a folder") << "SAVED_~1" << path;
+    QTest::newRow("short name with trailing dot") << "MASTER~2.VX." << path;
+    QTest::newRow("tilde and digit before the last dot") << "a.b~3.txt" << path;
+    QTest::newRow("tilde without digit") << "notes~old.txt" << ok;
+    QTest::newRow("tilde and digit in the extension") << "notes.~1" << ok;
+    QTest::newRow("trailing tilde") << "backup~" << ok;
 }
 
 void TestVantorelBundle::memberNames() {

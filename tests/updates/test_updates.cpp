@@ -398,8 +398,8 @@ void UpdatesTest::decisions() {
 void UpdatesTest::firmwareCheck_data() {
     QTest::addColumn<QString>("server");  // good, untrusted, wronghost, refused, silent
     QTest::addColumn<QString>("info");    // information file; empty: no route (404)
-    QTest::addColumn<QString>(
-        "served");                       // bundle:<v>, large:<v>, html, redirect, stall; empty: 404
+    QTest::addColumn<QString>("served");  // bundle:<v>, large:<v>, html, factsonly, factsjunk,
+                                          // refusedonly, redirect, stall; empty: 404
     QTest::addColumn<bool>("existing");  // v1.040.vantorel is there before the check
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("latest");
@@ -469,6 +469,15 @@ void UpdatesTest::firmwareCheck_data() {
     QTest::newRow("body that is no bundle")
         << "good" << newer << "html" << true << error << "v1.040" << QStringList{"Error!"} << both
         << false << 0;
+    QTest::newRow("facts of the announced version but no member")
+        << "good" << newer << "factsonly" << true << error << "v1.040" << QStringList{"Error!"}
+        << both << false << 0;
+    QTest::newRow("facts of the announced version, then junk")
+        << "good" << newer << "factsjunk" << false << error << "v1.040" << QStringList{"Error!"}
+        << both << false << 0;
+    QTest::newRow("facts and only a member that is never unpacked")
+        << "good" << newer << "refusedonly" << true << error << "v1.040" << QStringList{"Error!"}
+        << both << false << 0;
     QTest::newRow("bundle of another version than announced")
         << "good" << newer << "bundle:1.039" << true << error << "v1.040" << QStringList{"Error!"}
         << both << false << 0;
@@ -503,6 +512,18 @@ void UpdatesTest::firmwareCheck() {
         QVERIFY(servedBytes.size() > FileDownloader::reservedBytes);
     } else if (served == "html") {
         servedBytes = "<html><body>Welcome</body></html>\n";
+    } else if (served == "factsonly") {
+        servedBytes = "...\nVERSION = 1.040\nMIN_SOFTWARE_VERSION_REQUIRED = 1.100\n...\n";
+    } else if (served == "factsjunk") {
+        // Lines that look a little like members but are none: no six-slash header line.
+        servedBytes =
+            "...\nVERSION = 1.040\n...\n<html>\n///// master.vx /////\nmaster\n"
+            "\\\\\\\\\\\\ END FILE \\\\\\\\\\\\\n";
+    } else if (served == "refusedonly") {
+        // The one member would never be unpacked: its name leads outside the folder.
+        servedBytes =
+            "...\nVERSION = 1.040\n...\n////// ../master.vx //////\nmaster\n"
+            "\\\\\\\\\\\\ END FILE \\\\\\\\\\\\\n";
     } else if (served == "redirect") {
         QJsonObject r = route("moved");
         r["status"] = 302;
