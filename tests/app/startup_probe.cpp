@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -109,6 +112,13 @@ private:
                     QString::number(button && !button->icon().isNull()));
             }
         }
+#ifdef Q_OS_UNIX
+        // Peak resident memory so far, in kB.
+        struct rusage usage {};
+        if (getrusage(RUSAGE_SELF, &usage) == 0) {
+            say(QStringLiteral("maxrss=%1").arg(usage.ru_maxrss));
+        }
+#endif
         say(QStringLiteral("done"));
         qApp->quit();
     }
