@@ -22,10 +22,17 @@ namespace HEXGeneratorParser {
 
 namespace {
 
-// Flash that the file does not cover holds erased words: FF FF FF 00.
+// Flash that the file does not cover holds erased words: FF FF FF 00. The image keeps its
+// storage from one read to the next.
 void fillErased(std::vector<unsigned char>& image) {
-    for (size_t i = 0; i < image.size(); ++i) {
-        image[i] = (i % 4 == 3) ? 0x00 : 0xFF;
+    static_assert(IntelHexFile::flashImageSize % 4 == 0, "the flash holds whole words");
+    image.resize(IntelHexFile::flashImageSize);
+    unsigned char* word = image.data();
+    for (int i = 0; i < IntelHexFile::flashImageSize; i += 4, word += 4) {
+        word[0] = 0xFF;
+        word[1] = 0xFF;
+        word[2] = 0xFF;
+        word[3] = 0x00;
     }
 }
 
@@ -84,7 +91,6 @@ bool ReadFromHEX::readHEXFile(const QString& fileName, int profileStartAddress) 
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return false;
     }
-    flashImage.assign(IntelHexFile::flashImageSize, 0);
     fillErased(flashImage);
     const int ok = IntelHexFile::readHexFile(flashImage.data(), file);
     file.close();
@@ -100,7 +106,6 @@ bool ReadFromHEX::readHEXData(const QByteArray& hexText, int profileStartAddress
     if (!buffer.open(QIODevice::ReadOnly)) {
         return false;
     }
-    flashImage.assign(IntelHexFile::flashImageSize, 0);
     fillErased(flashImage);
     if (IntelHexFile::readHexFile(flashImage.data(), buffer) == 0) {
         return false;

@@ -2,16 +2,22 @@
 // profiles (both passes, as a device read runs them), then the image written again, which
 // must read back without an error. Runs in a temporary working directory holding the
 // shipped definition files.
+//
+// Every definition file is read once per process into a model of its own; between inputs
+// each model is put back to its defaults, which is what reading the file again would give.
+// Boxes (refused profiles) are answered through the message-box seam at once, so no event
+// loop runs.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "HEXGeneratorParser/readfromhex.h"
 #include "HEXGeneratorParser/writetohex.h"
@@ -19,12 +25,39 @@
 #include "VXGenerator/generator.h"
 #include "VXGenerator/profilechemistry.h"
 #include "VXGenerator/profilesettings.h"
+#include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "app/boxes/messageboxes.h"
+#include "app/common/sharednames.h"
+
+#ifndef VANTOREL_SOURCE_DIR
+#error "VANTOREL_SOURCE_DIR must be defined by the build"
+#endif
 
 namespace {
 
 QApplication* app = nullptr;
 QTemporaryDir* workDir = nullptr;
+// The master model under the empty name, each hardware-specific model under its file name.
+QMap<QString, HParser::Generator*>* models = nullptr;
+
+// Puts every member of the model back to its default, as a fresh read of its file would.
+// The formulas stay bound to their struct since the file was read, so only the values are
+// set again, in file order.
+void resetModel(HParser::Generator& g) {
+    QList<HParser::StructSettings*> all = g.getChemistrySettings();
+    all << g.getGlobalSettings() << g.getGlobalStats() << g.getProfileStats() << g.getPageCounter()
+        << g.getVersionInfo() << g.getHardwareVersion() << g.getBarcode();
+    for (HParser::StructSettings* s : all) {
+        if (!s) {
+            continue;
+        }
+        for (HParser::StructSetting* member : s->getSettings()) {
+            member->resetToDefault();
+        }
+    }
+    g.setGlobalStatsRead(false);
+}
 
 // Parses the image and sorts it; -1 on success, else the error code.
 int importPass(HEXGeneratorParser::ReadFromHEX& reader, HParser::Generator& generator,
@@ -39,6 +72,16 @@ int importPass(HEXGeneratorParser::ReadFromHEX& reader, HParser::Generator& gene
     return -1;
 }
 
+HParser::Generator* loadModel(const QString& fileName) {
+    auto* g = new HParser::Generator;
+    if (!g->loadVXFile(fileName)) {
+        std::abort();
+    }
+    return g;
+}
+
+int runOne(const uint8_t* data, size_t size);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -48,32 +91,29 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const QString shm = QStringLiteral("/dev/shm");
     workDir = QFileInfo(shm).isWritable() ? new QTemporaryDir(shm + "/vantorel-image-XXXXXX")
                                           : new QTemporaryDir();
-    const QDir defs(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                    "/../resources/definitions");
+    const QDir defs(QStringLiteral(VANTOREL_SOURCE_DIR "/resources/definitions"));
     for (const QString& name : defs.entryList({"*.vx", "*.txt"}, QDir::Files)) {
         QFile::copy(defs.filePath(name), workDir->filePath(name));
     }
     std::atexit([] { delete workDir; });
-    if (!QFile::exists(workDir->filePath("master.vx"))) {
-        std::abort();
+
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(workDir->path());
+    models = new QMap<QString, HParser::Generator*>;
+    models->insert(QString(), loadModel(SharedNames::masterVXFile));
+    for (const QString& name : {SharedNames::vx48VFSv1File, SharedNames::vx48VFSv2File,
+                                SharedNames::vx24VRev7File, SharedNames::vx72VRev7File}) {
+        models->insert(name, loadModel(name));
     }
-    // Any box (refused profiles) is closed at once.
-    auto* closer = new QTimer(app);
-    QObject::connect(closer, &QTimer::timeout, [] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            w->close();
-        }
-    });
-    closer->start(0);
+    QDir::setCurrent(previous);
+
+    // Every box is closed at once, as its Escape key would.
+    MessageBoxes::setBoxRunner([](QMessageBox&) { return int(QMessageBox::Cancel); });
     return 0;
 }
 
-namespace {
 // Runs one input inside the temporary directory and leaves the fuzzer's own directory
 // current again afterwards (it keeps its corpus there).
-int runOne(const uint8_t* data, size_t size);
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(workDir->path());
@@ -83,28 +123,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 namespace {
-int runOne(const uint8_t* data, size_t size) {
-    HParser::Generator generator;
-    if (!generator.loadVXFile("master.vx")) {
-        std::abort();
-    }
-    ImportProfiles::ImportProfilesMain importer(nullptr, &generator);
-    QList<ProfileSettings*> profiles;
-    QObject::connect(&importer, &ImportProfiles::ImportProfilesMain::profileReadyForImport,
-                     [&profiles](ProfileSettings* p, bool, bool) { profiles.append(p); });
 
-    HEXGeneratorParser::ReadFromHEX reader;
+int runOne(const uint8_t* data, size_t size) {
+    HParser::Generator& master = *models->value(QString());
+    resetModel(master);
+
+    // The readers keep their flash image from one input to the next.
+    static HEXGeneratorParser::ReadFromHEX reader;
+    static HEXGeneratorParser::ReadFromHEX again;
     const QByteArray text(reinterpret_cast<const char*>(data), int(size));
-    if (!reader.readHEXData(text, generator.getProfileStartAddress())) {
+    if (!reader.readHEXData(text, master.getProfileStartAddress())) {
         return 0;
     }
-    if (importPass(reader, generator, importer) >= 0) {
+    QList<ProfileSettings*> profiles;
+    const auto collect = [&profiles](ProfileSettings* p, bool, bool) { profiles.append(p); };
+    ImportProfiles::ImportProfilesMain masterImporter(nullptr, &master);
+    QObject::connect(&masterImporter, &ImportProfiles::ImportProfilesMain::profileReadyForImport,
+                     collect);
+    if (importPass(reader, master, masterImporter) >= 0) {
         return 0;
     }
-    generator.chooseNewVXFile();
-    if (!generator.isMasterLoaded() && importPass(reader, generator, importer) >= 0) {
-        return 0;
+    // The hardware-specific model the parsed version values choose parses the image again;
+    // when they choose none the master definitions stay and the first pass stands.
+    HParser::Generator* chosen = &master;
+    ImportProfiles::ImportProfilesMain* chosenImporter = &masterImporter;
+    std::unique_ptr<ImportProfiles::ImportProfilesMain> strictImporter;
+    const QString strictName = master.strictVXFileName();
+    if (!strictName.isEmpty()) {
+        chosen = models->value(strictName);
+        resetModel(*chosen);
+        strictImporter = std::make_unique<ImportProfiles::ImportProfilesMain>(nullptr, chosen);
+        chosenImporter = strictImporter.get();
+        QObject::connect(chosenImporter, &ImportProfiles::ImportProfilesMain::profileReadyForImport,
+                         collect);
+        if (importPass(reader, *chosen, *chosenImporter) >= 0) {
+            return 0;
+        }
     }
+    HParser::Generator& generator = *chosen;
+    ImportProfiles::ImportProfilesMain& importer = *chosenImporter;
     importer.importProfiles(importer.getProfileElements(), importer.getStatsElements(), {});
 
     QList<HParser::StructSettings*> chemistry;
@@ -117,7 +174,6 @@ int runOne(const uint8_t* data, size_t size) {
     }
     HEXGeneratorParser::WriteToHEX writer;
     if (writer.write("out.hex", chemistry, stats, &generator)) {
-        HEXGeneratorParser::ReadFromHEX again;
         if (!again.readHEXFile("out.hex", generator.getProfileStartAddress())) {
             std::abort();
         }
@@ -130,4 +186,5 @@ int runOne(const uint8_t* data, size_t size) {
     qDeleteAll(profiles);
     return 0;
 }
+
 }  // namespace

@@ -18,6 +18,17 @@ const char uploaderExecutable[] = "bootlink.exe";
 // Lead of the centred lines of the About box.
 const QString aboutIndent(22, QLatin1Char(' '));
 
+BoxRunner& boxRunner() {
+    static BoxRunner runner;
+    return runner;
+}
+
+// Every box is shown here: modal with exec(), or handed to the runner that replaces it.
+int run(QMessageBox& box) {
+    const BoxRunner& runner = boxRunner();
+    return runner ? runner(box) : box.exec();
+}
+
 // The common form: title, text, icon (none for NoIcon), the standard OK button.
 int showPlain(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(parent);
@@ -26,10 +37,14 @@ int showPlain(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
     if (icon != QMessageBox::NoIcon) {
         box.setIcon(icon);
     }
-    return box.exec();
+    return run(box);
 }
 
 }  // namespace
+
+void setBoxRunner(BoxRunner runner) {
+    boxRunner() = std::move(runner);
+}
 
 QString softwareDownloadAddress() {
     return QStringLiteral("https://" VANTOREL_UPDATE_HOST
@@ -83,7 +98,7 @@ int askAddOrReplaceProfiles(QWidget* parent) {
     box.setIcon(QMessageBox::Question);
     QPushButton* add = box.addButton(QStringLiteral("&Add Profiles"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("&Replace Profiles"), QMessageBox::NoRole);
-    box.exec();
+    run(box);
     return box.clickedButton() == add ? QMessageBox::Yes : QMessageBox::No;
 }
 
@@ -96,7 +111,7 @@ int askDeleteAllProfiles(QWidget* parent) {
     box.setIcon(QMessageBox::Question);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
-    return box.exec();
+    return run(box);
 }
 
 int showHEXImportError(QWidget* parent) {
@@ -177,7 +192,7 @@ int showProfilesNotImportable(QWidget* parent, const QString& hardwareVoltage,
     fillIncompatibleProfilesBox(&box, hardwareVoltage, QStringLiteral("They can not be imported."),
                                 profileNames);
     box.setIcon(QMessageBox::Information);
-    return box.exec();
+    return run(box);
 }
 
 int askRemoveOutOfBoundsProfiles(QWidget* parent, const QString& hardwareVoltage,
@@ -190,7 +205,7 @@ int askRemoveOutOfBoundsProfiles(QWidget* parent, const QString& hardwareVoltage
     box.setIcon(QMessageBox::Question);
     box.addButton(QMessageBox::No);
     box.addButton(QMessageBox::Yes);
-    return box.exec();
+    return run(box);
 }
 
 int showBasicUsageHelp(QWidget* parent) {
@@ -233,7 +248,7 @@ int showBasicUsageHelp(QWidget* parent) {
         grid->addItem(new QSpacerItem(520, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
-    return box.exec();
+    return run(box);
 }
 
 int showAbout(QWidget* parent) {

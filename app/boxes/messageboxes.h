@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "device_link/core/versionstring.h"
 
@@ -11,6 +12,13 @@ class QWidget;
 // The application's shared user messages. Each function builds one modal QMessageBox on
 // the given parent window, shows it with exec() and returns its result.
 namespace MessageBoxes {
+
+// Shows one built box and returns its result. The default shows it modally with exec(); a
+// replacement (fuzzing, batch runs) answers it at once without an event loop, for example by
+// returning a standard button or clicking one of box.buttons().
+using BoxRunner = std::function<int(QMessageBox& box)>;
+// Replaces how every box of these functions is shown; an empty runner restores exec().
+void setBoxRunner(BoxRunner runner);
 
 // Installation and start-up.
 int showUploaderMissing(QWidget* parent);
