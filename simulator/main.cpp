@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -51,30 +52,124 @@ enum Exit {
 
 // ---- output ---------------------------------------------------------------------------
 
-struct Output {
-    bool silent = false;
-    int pauseMs = 0;  // before every write
-    void say(const std::string& text) const {
-        if (pauseMs > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+// How the output reaches the pipe. The flash caller must read the output as a stream; these
+// modes cut it the ways a pipe may.
+enum class Chunks {
+    Whole,   // one write per message
+    Bytes,   // one write per byte
+    Split,   // each message in two writes, cut inside its marker or before its percent sign
+    Joined,  // several messages per write (Output::joinCount)
+    All,     // everything held back and written at once when the run ends (or stalls)
+};
+
+// The texts a flash caller looks for; Split cuts a message inside the first it holds.
+const char* const kMarkers[] = {
+    "All flash above bldr erased",
+    "hex file loaded",
+    "Flash Write success",
+    "Verified Flash OK",
+    "failed to find input file",
+    "Can not open comport",
+    "Bootloader Version is",
+    "Timeout",
+    "Could not find device.txt file",
+    "no stx char",
+    "verify fail",
+};
+
+void writeAll(const char* p, std::size_t left) {
+    while (left > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, p, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        if (silent) {
+        if (n <= 0) {
             return;
         }
-        // One write per message, so that a reader sees each message as it comes.
-        const char* p = text.data();
-        std::size_t left = text.size();
-        while (left > 0) {
-            const ssize_t n = ::write(STDOUT_FILENO, p, left);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return;
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void sleepMs(int ms) {
+    if (ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
+// Where Split cuts a message: inside its first marker, else just before its last percent
+// sign, else in its middle.
+std::size_t splitPoint(const std::string& text) {
+    for (const char* marker : kMarkers) {
+        const std::size_t at = text.find(marker);
+        if (at != std::string::npos) {
+            return at + std::strlen(marker) / 2;
         }
+    }
+    const std::size_t percent = text.rfind('%');
+    if (percent != std::string::npos && percent > 0) {
+        return percent;
+    }
+    return text.size() / 2;
+}
+
+struct Output {
+    bool silent = false;
+    int pauseMs = 0;  // before every message
+    Chunks chunks = Chunks::Whole;
+    int joinCount = 2;
+    int bytePauseMs = 2;  // between the writes of Bytes and Split
+    std::string held;
+    int heldCount = 0;
+
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() { flush(); }
+
+    void say(const std::string& text) {
+        sleepMs(pauseMs);
+        if (silent || text.empty()) {
+            return;
+        }
+        switch (chunks) {
+            case Chunks::Whole:
+                // One write per message, so that a reader sees each message as it comes.
+                writeAll(text.data(), text.size());
+                break;
+            case Chunks::Bytes:
+                for (std::size_t i = 0; i < text.size(); ++i) {
+                    if (i > 0) {
+                        sleepMs(bytePauseMs);
+                    }
+                    writeAll(text.data() + i, 1);
+                }
+                break;
+            case Chunks::Split: {
+                const std::size_t cut = splitPoint(text);
+                writeAll(text.data(), cut);
+                sleepMs(std::max(bytePauseMs, pauseMs / 2));
+                writeAll(text.data() + cut, text.size() - cut);
+                break;
+            }
+            case Chunks::Joined:
+                held += text;
+                if (++heldCount >= joinCount) {
+                    flush();
+                }
+                break;
+            case Chunks::All:
+                held += text;
+                break;
+        }
+    }
+    // Writes what Joined or All held back.
+    void flush() {
+        if (!held.empty()) {
+            writeAll(held.data(), held.size());
+        }
+        held.clear();
+        heldCount = 0;
     }
 };
 
@@ -273,9 +368,34 @@ struct Faults {
     bool truncated = false;
     bool corrupt = false;
     int slowMs = -1;
-    std::string marker;  // marker:NAME
+    std::string marker;        // marker:NAME
+    int stallAt = -1;          // stall:PERCENT
+    bool errorOutput = false;  // stderr
+    bool chunksSet = false;
+    Chunks chunks = Chunks::Whole;  // chunks:MODE
+    int joinCount = 2;
     std::string unknown;
 };
+
+// "bytes", "split", "all" or a count of messages per write (2 or more).
+bool parseChunks(const std::string& arg, Faults& f) {
+    if (arg == "bytes") {
+        f.chunks = Chunks::Bytes;
+    } else if (arg == "split") {
+        f.chunks = Chunks::Split;
+    } else if (arg == "all") {
+        f.chunks = Chunks::All;
+    } else {
+        const int n = std::atoi(arg.c_str());
+        if (n < 2) {
+            return false;
+        }
+        f.chunks = Chunks::Joined;
+        f.joinCount = n;
+    }
+    f.chunksSet = true;
+    return true;
+}
 
 void addFaults(const std::string& items, Faults& f) {
     for (std::string item : split(items, ',')) {
@@ -307,6 +427,12 @@ void addFaults(const std::string& items, Faults& f) {
             f.slowMs = std::atoi(arg.c_str());
         } else if (name == "marker") {
             f.marker = arg;
+        } else if (name == "stderr") {
+            f.errorOutput = true;
+        } else if (name == "stall" && !arg.empty()) {
+            f.stallAt = std::atoi(arg.c_str());
+        } else if (name == "chunks" && parseChunks(arg, f)) {
+            // set
         } else {
             f.unknown = item;
         }
@@ -365,13 +491,15 @@ int markerExit(const std::string& name) {
     return kTimeoutError;
 }
 
-[[noreturn]] void crashNow() {
+[[noreturn]] void crashNow(Output& out) {
+    out.flush();
     std::signal(SIGSEGV, SIG_DFL);  // past any handler a sanitizer may have put in place
     std::raise(SIGSEGV);
     std::abort();
 }
 
-[[noreturn]] void hangNow() {
+[[noreturn]] void hangNow(Output& out) {
+    out.flush();
     for (;;) {
         ::pause();
     }
@@ -564,6 +692,10 @@ struct Run {
         }
         out.say("All flash above bldr erased\n");
         out.say("Loading " + cmd.file + "\n");
+        if (faults.marker == "loadfile") {
+            out.say("Error: failed to find input file " + cmd.file + "\n");
+            return kInputFileError;
+        }
         if (!loadHex(cmd.file, image)) {
             return kInputFileError;
         }
@@ -573,6 +705,9 @@ struct Run {
             char line[32];
             std::snprintf(line, sizeof line, "Writing %3d%%\n", percent);
             out.say(line);
+            if (percent == faults.stallAt) {
+                hangNow(out);  // the charger stopped answering mid-upload
+            }
         }
         if (!saveFlash()) {
             return kStateError;
@@ -659,12 +794,22 @@ int runCommand(const std::vector<std::string>& args) {
         run.out.pauseMs = run.faults.slowMs;
     }
     run.out.silent = run.faults.silent;
+    if (run.faults.chunksSet) {
+        run.out.chunks = run.faults.chunks;
+        run.out.joinCount = run.faults.joinCount;
+    }
     if (!run.faults.unknown.empty()) {
         run.out.say("Error: unknown simulated fault " + run.faults.unknown + "\n");
         return kUsageError;
     }
 
     run.out.say("bootlink (simulated charger)\n");
+    if (run.faults.errorOutput) {
+        static const char warning[] = "Warning: simulated error output\n";
+        if (::write(STDERR_FILENO, warning, sizeof warning - 1) < 0) {
+            // Nothing to do: the warning is a test aid.
+        }
+    }
 
     std::string deviceText;
     if (!readFile("device.txt", deviceText)) {
@@ -691,12 +836,13 @@ int runCommand(const std::vector<std::string>& args) {
     }
     if (run.faults.crash) {
         run.out.say("Bootloader Version is 1.02\n");
-        crashNow();
+        crashNow(run.out);
     }
     if (run.faults.hang) {
-        hangNow();
+        hangNow(run.out);
     }
-    const bool verifyLater = run.faults.marker == "verify" && run.cmd.kind == Kind::Firmware;
+    const bool verifyLater = (run.faults.marker == "verify" || run.faults.marker == "loadfile") &&
+                             run.cmd.kind == Kind::Firmware;
     if (!run.faults.marker.empty() && !verifyLater) {
         const std::string text = markerText(run.faults.marker);
         if (text.empty()) {

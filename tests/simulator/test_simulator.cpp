@@ -396,6 +396,97 @@ private slots:
         QVERIFY(!r.out.contains("Verified Flash OK"));
     }
 
+    // The same flash output, cut into writes the ways a pipe may cut it.
+    void flashOutputCuts_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cut");  // what the chunks must show
+        QTest::newRow("one byte per write") << "chunks:bytes"
+                                            << "bytes";
+        QTest::newRow("markers cut in two") << "chunks:split"
+                                            << "split";
+        QTest::newRow("two messages per write") << "chunks:2"
+                                                << "pairs";
+        QTest::newRow("everything at once") << "chunks:all"
+                                            << "all";
+    }
+    void flashOutputCuts() {
+        QFETCH(QString, fault);
+        QFETCH(QString, cut);
+        QVERIFY(
+            work->writeFile("firmware.hex", ":020000040000FA\n:0401000001020300F5\n:00000001FF\n"));
+        const Result whole = runSim(flashArgs());
+        QCOMPARE(whole.exitCode, 0);
+        qputenv("VANTOREL_SIM_FAULT", fault.toLatin1());
+        qputenv("VANTOREL_SIM_PAUSE_MS", "20");
+        const Result r = runSim(flashArgs());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, whole.out);  // the bytes are the same, only the writes differ
+        const QList<QByteArray> markers{"All flash above bldr erased", "hex file loaded",
+                                        "Flash Write success", "Verified Flash OK"};
+        int markerChunks = 0;  // chunks that hold a whole marker
+        int most = 0;          // the most markers in one chunk
+        for (const QByteArray& chunk : r.chunks) {
+            int here = 0;
+            for (const QByteArray& m : markers) {
+                here += chunk.contains(m) ? 1 : 0;
+            }
+            markerChunks += here > 0 ? 1 : 0;
+            most = qMax(most, here);
+        }
+        if (cut == "bytes") {
+            QCOMPARE(markerChunks, 0);
+            QVERIFY(r.chunks.size() > r.out.size() / 4);
+        } else if (cut == "split") {
+            QCOMPARE(markerChunks, 0);
+            // A percent sign came apart from its number.
+            QVERIFY(r.chunks.contains("%\n"));
+        } else if (cut == "pairs") {
+            QVERIFY(r.chunks.contains("Writing 100%\nFlash Write success\n"));
+        } else {
+            QCOMPARE(r.chunks.size(), 1);
+            QCOMPARE(most, 4);
+        }
+    }
+
+    void flashStallsAndLateMarkers_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("stall mid-upload") << "stall:50" << false << "Writing  50%";
+        QTest::newRow("image not found while loading")
+            << "marker:loadfile" << true << "Error: failed to find input file firmware.hex";
+        QTest::newRow("silent hang") << "silent,hang" << false << "";
+        QTest::newRow("non-zero exit, nothing printed") << "silent,exit:3" << true << "";
+    }
+    void flashStallsAndLateMarkers() {
+        QFETCH(QString, fault);
+        QFETCH(bool, ends);
+        QFETCH(QString, lastLine);
+        QVERIFY(
+            work->writeFile("firmware.hex", ":020000040000FA\n:0401000001020300F5\n:00000001FF\n"));
+        qputenv("VANTOREL_SIM_FAULT", fault.toLatin1());
+        const Result r = runSim(flashArgs(), 3000);
+        QCOMPARE(r.finished, ends);
+        if (ends) {
+            QVERIFY(r.exitCode != 0);
+        }
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(lines.size() - 1), lastLine);
+        if (fault == "marker:loadfile") {
+            QCOMPARE(lines.value(lines.size() - 3), QString("All flash above bldr erased"));
+        }
+    }
+
+    void errorOutputGoesToStandardError() {
+        qputenv("VANTOREL_SIM_FAULT", "stderr");
+        QProcess p;
+        p.start(QStringLiteral(BOOTLINK_SIM), readArgs());
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardError(), QByteArray("Warning: simulated error output\n"));
+        QVERIFY(!p.readAllStandardOutput().contains("Warning"));
+    }
+
     // ---- faults for the profile runs ------------------------------------------------
 
     void readFaults_data() {

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <functional>
+
+#include "firmware/flashoutputstream.h"
+#include "firmware/installedbundlefiles.h"
+
+class QFile;
+class QTextStream;
+class QTimer;
+class QWidget;
+class Ui_VantorelFirmwareToolWindow;
+class VantorelBundle;
+
+namespace FirmwareTool {
+
+// Flashes the charger's firmware from a bundle file in one run of the uploader: unpacks the
+// bundle, installs the chosen device description, starts an erase-write-verify run, follows
+// the uploader's output through the flash states and drives the tool window's progress bars
+// and check marks, logs every run to a file of its own in "logs", ends a run that shows no
+// progress and reports each recognised failure in its numbered box (FlashErrors).
+//
+// Flash states: 1 erasing, 2 loading the image, 3 uploading, 4 verifying, 5 verified,
+// 6 stopped (every end of a run).
+//
+// The output is read as a stream of lines (cut at CR or LF); every line drives the states,
+// so a read may move them several steps or none. A flash that fails or is cancelled puts the
+// installed bundle's files back; a successful one keeps the flashed bundle's files and
+// emits flashed(), on which the bundles are to be reloaded.
+class FirmwareFlasher : public QObject {
+    Q_OBJECT
+public:
+    // parent is the tool window: it is also the parent of the uploader process and of every
+    // box. form holds the widgets the flasher drives.
+    FirmwareFlasher(QObject* parent, Ui_VantorelFirmwareToolWindow* form);
+    ~FirmwareFlasher() override;
+
+    QString getFilePath() const { return filePath; }
+    // Stores path, or "NOPATH" when it is empty.
+    void setFilePath(const QString& path);
+    // The port as the uploader gets it: "\\.\" followed by the port name.
+    void setPort(const QString& portName);
+    QString getPort() const { return port; }
+    // Which device description the flash installs: the one that overwrites the profile area
+    // (true) or the one that keeps it (false).
+    void setOverwriteProfiles(bool overwrite);
+    bool getOverwriteProfiles() const { return overwriteProfiles; }
+
+    // Starts a run. The caller keeps a second flash from starting while one runs.
+    void flash();
+
+    // Examines output of the running flash as the uploader printed it (every read of its
+    // standard output comes here): logged unchanged, then line by line.
+    void takeOutput(const QByteArray& chunk);
+    // The uploader's output has ended: its last line is examined even without a line end.
+    void takeEndOfOutput();
+
+    int getState() const { return state; }
+    // The log file of the current or last run, without folder; empty before the first run.
+    QString logFileName() const { return lastLogName; }
+
+    // The progress value in a text: the two characters before its last percent sign (see
+    // the source); -1 when there is none.
+    static int percentFromLine(const QString& text);
+    // "outputlog-" + date ("ddd-MMMM-d-yyyy--") + time ("h-m-s-ap") + ".txt".
+    static QString logFileNameFor(const QDateTime& time);
+
+    // The watchdog's clock: whole seconds of a monotonic clock. Tests put their own in its
+    // place; an empty function restores the steady clock.
+    void setClock(std::function<qint64()> nowSeconds);
+    static qint64 steadySeconds();
+
+    static constexpr int watchdogIntervalMs = 5000;
+    static constexpr qint64 stallSeconds = 3;  // aborted when more seconds than this pass
+
+public slots:
+    void readStream();
+    void readErrorStream();
+    void checkAppFrozen();
+
+signals:
+    void flashed();
+    void resetVantorelSignalFF(QString port);
+    void connectVantorelSignalFF();
+
+private:
+    enum class Outcome { Running, Succeeded, Failed };
+
+    void loadBundle();
+    void openLogFile();
+    void resetProgress();
+    void enterState();
+    void startWatchdog();
+    // Examines one line in the current state; returns false once the run has stopped.
+    bool examineLine(const QByteArray& line);
+    void onProcessFinished(int exitCode, QProcess::ExitStatus status);
+    void onProcessError(QProcess::ProcessError error);
+    // Ends the run: the uploader is ended, the log closed, state 6. A failed run puts the
+    // installed bundle's files back.
+    void stop(Outcome outcome);
+    void stopBusyBars();
+    void writeLog(const QByteArray& bytes);
+    void writeLogNote(const QString& note);
+    void endProcess();
+    // stop, refresh the stamp, then show the box of that tag.
+    void fail(int tag);
+    qint64 now() const;
+
+    QFile* logFile = nullptr;
+    QTextStream* logStream = nullptr;
+    QString filePath;
+    VantorelBundle* bundle = nullptr;
+    QString port;
+    bool overwriteProfiles = false;
+    QPointer<QProcess> process;
+    QWidget* parentWidget = nullptr;
+    QByteArray lastOutput;
+    Ui_VantorelFirmwareToolWindow* form = nullptr;
+    int state = 1;
+    qint64 lastProgress = 0;
+    QTimer* watchdog = nullptr;
+
+    FlashOutputStream output;
+    InstalledBundleFiles installed;
+    QString lastLogName;
+    std::function<qint64()> clock;
+};
+
+}  // namespace FirmwareTool

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDir>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include "device_link/core/portinfo.h"
+
+class COMDeviceWatcher;
+class QCloseEvent;
+class Ui_VantorelFirmwareToolWindow;
+
+namespace FirmwareTool {
+
+class FirmwareFlasher;
+
+// The window in which the user flashes new firmware: a bundle file, a port from the live
+// port list and the "Overwrite Profile Data" choice start the flasher, whose four steps show
+// as progress bars with check marks. Shows itself at construction, application-modal, and
+// deletes itself when closed. Emits closing() once, however it is closed.
+class VantorelFirmwareToolWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit VantorelFirmwareToolWindow(QWidget* parent = nullptr);
+    ~VantorelFirmwareToolWindow() override;
+
+public slots:
+    void exitProgram();
+    void helpProgram();
+    void on_deleteProfilesCB_toggled(bool checked);
+    void on_submitButton_clicked();
+    void on_selectFileButton_clicked();
+    void on_fileInputBox_textEdited(const QString& text);
+    void onDevicesConnected(QList<PortInfo> ports);
+    void onDevicesDisconnected(QList<PortInfo> ports);
+    void resetVantorelSlotFT(QString port);
+
+signals:
+    void flashed();
+    void closing();
+    void resetVantorelSignalFT(QString port);
+    void connectVantorelSignalFT();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fillPortList();
+    void emitClosing();
+    void startFlash();
+
+    Ui_VantorelFirmwareToolWindow* form = nullptr;
+    QDir lastDir;
+    FirmwareFlasher* flasher = nullptr;
+    COMDeviceWatcher* portWatcher = nullptr;
+    bool closingEmitted = false;
+};
+
+}  // namespace FirmwareTool

@@ -1,0 +1,715 @@
+// Flashes run end to end through the tool window against the simulated uploader (a real child
+// process every time): the states, bars and check marks, every error box in the state that
+// reads it, the watchdog, output cut anywhere by the pipe, the log of each run, the installed
+// bundle's files after a failed or cancelled flash and the uploader's end with its run.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "device_link/core/bundleinfo.h"
+#include "firmware/flasherrors.h"
+#include "tests/firmware/flashfixture.h"
+#include "tests/support/modalboxrecorder.h"
+#include "tests/support/testmain.h"
+
+using namespace FlashTest;
+using TestSupport::ModalBoxRecorder;
+
+namespace {
+
+const QString shots = QStringLiteral("/work/shots/w-i11/");
+const QString port5 = QStringLiteral("\\\\.\\COM5");
+
+void shoot(QWidget* window, const QString& name) {
+    QDir().mkpath(shots);
+    window->grab().save(shots + name + ".png");
+}
+
+// The log header of a run of the fixture bundle.
+QByteArray logHeader(const QString& logName) {
+    return "FLASHING VANTOREL FIRMWARE\nHex File Name: v2.001.vantorel\nOutput File Log Name : " +
+           logName.toLatin1() + "\n---------------------\n\n";
+}
+
+// What the simulated uploader prints for a good flash of the fixture's image (two words,
+// eight bytes) with the profiles kept.
+QByteArray goodFlashOutput() {
+    QByteArray out =
+        "bootlink (simulated charger)\n"
+        "Opening \\\\.\\COM5 at 115200 baud\n"
+        "Bootloader Version is 1.02, device VANTOREL-CHARGER 0x4D51\n"
+        "Erasing 0x0000 to 0x9C00\n"
+        "All flash above bldr erased\n"
+        "Loading firmware_2.001.hex\n"
+        "hex file loaded, 8 bytes\n";
+    for (const char* step : {"Writing", "Verifying"}) {
+        for (int percent = 10; percent <= 100; percent += 10) {
+            out +=
+                step + QByteArray(percent < 100 ? "  " : " ") + QByteArray::number(percent) + "%\n";
+        }
+        out += step == QByteArray("Writing") ? "Flash Write success\n" : "Verified Flash OK\n";
+    }
+    return out;
+}
+
+const QString error9Title = QStringLiteral("Unknown Error!");
+
+}  // namespace
+
+class FirmwareFlasherTest : public QObject {
+    Q_OBJECT
+    FlashWorkDir* work = nullptr;
+
+private slots:
+    void init() {
+        work = new FlashWorkDir;
+        QVERIFY(work->isValid());
+        BundleInfo::setValue("bundle_version", "1.039");
+    }
+    void cleanup() {
+        delete work;
+        work = nullptr;
+    }
+
+    // Each scenario: one flash, its box (if any), the look of the window afterwards and the
+    // files it leaves.
+    void scenarios_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("uploaderThere");
+        QTest::addColumn<QString>("settle");  // Error9 runs: what to wait for before the tick
+        QTest::addColumn<QString>("title");   // of the box; empty for a success
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("marks");
+        QTest::addColumn<QString>("bars");
+        QTest::addColumn<bool>("lingers");  // the uploader runs on until it is ended
+
+        const QString ok = "√,√,√,√";
+        const QString full = "100,100,100,100";
+        const QString bad = "Flashing Error!";
+        const QString badPort = "Incorrect COM port or Vantorel is not in Bootloader";
+        auto success = [&](const char* row, const char* fault) {
+            QTest::newRow(row) << fault << "COM5" << true << ""
+                               << ""
+                               << "" << ok << full << false;
+        };
+        success("success", "");
+        success("success, one byte per read", "chunks:bytes");
+        success("success, markers cut across reads", "chunks:split");
+        success("success, two messages per read", "chunks:2");
+        success("success, all markers in one read", "chunks:all");
+
+        QTest::newRow("Error1: no bootloader") << "marker:timeout"
+                                               << "COM5" << true << "" << bad << badPort << ",,,"
+                                               << "0,-1,-1,-1" << false;
+        QTest::newRow("Error1: version and time-out cut across reads")
+            << "marker:timeout,chunks:split"
+            << "COM5" << true << "" << bad << badPort << ",,,"
+            << "0,-1,-1,-1" << false;
+        QTest::newRow("Error1: one byte per read")
+            << "marker:timeout,chunks:bytes"
+            << "COM5" << true << "" << bad << badPort << ",,,"
+            << "0,-1,-1,-1" << false;
+        QTest::newRow("Error2 while erasing") << "marker:findfile"
+                                              << "COM5" << true << ""
+                                              << "Flashing Error"
+                                              << "Firmware file not found!"
+                                              << ",!,,"
+                                              << "100,0,-1,-1" << false;
+        QTest::newRow("Error2 while loading") << "marker:loadfile"
+                                              << "COM5" << true << ""
+                                              << "Flashing Error"
+                                              << "Firmware file not found!"
+                                              << "√,!,,"
+                                              << "100,0,-1,-1" << false;
+        QTest::newRow("Error3: no device description")
+            << "marker:device"
+            << "COM5" << true << "" << bad
+            << "\"device.txt\" not found! Please reinstall the program."
+            << ",,,"
+            << "0,-1,-1,-1" << false;
+        QTest::newRow("Error4: marker")
+            << "marker:comport"
+            << "COM5" << true << "" << bad
+            << "Cannot open COM port. Please try selecting a different one."
+            << ",,,"
+            << "0,-1,-1,-1" << false;
+        QTest::newRow("Error4: no charger on the port")
+            << ""
+            << "COM3" << true << "" << bad
+            << "Cannot open COM port. Please try selecting a different one."
+            << ",,,"
+            << "0,-1,-1,-1" << false;
+        QTest::newRow("Error5: verify fails")
+            << "marker:verify"
+            << "COM5" << true << "" << bad
+            << "Verification Failed. The firmware file could be corrupted."
+            << "√,√,√,!"
+            << "100,100,100,50" << false;
+        QTest::newRow("Error13: no stx")
+            << "marker:stx"
+            << "COM5" << true << "" << bad << "\"no stx char!\" - Known bug. Please try again."
+            << ",,,"
+            << "0,-1,-1,-1" << false;
+
+        QTest::newRow("Error9: silent hang") << "silent,hang"
+                                             << "COM5" << true << "started" << error9Title << ""
+                                             << ",,,"
+                                             << "0,-1,-1,-1" << true;
+        QTest::newRow("Error9: stall mid-upload")
+            << "stall:50"
+            << "COM5" << true << "Writing  50%" << error9Title << ""
+            << "√,√,,"
+            << "100,100,50,-1" << true;
+        QTest::newRow("Error9: crash") << "crash"
+                                       << "COM5" << true << "ended" << error9Title << ""
+                                       << ",,,"
+                                       << "0,-1,-1,-1" << false;
+        QTest::newRow("Error9: non-zero exit, no output")
+            << "silent,exit:3"
+            << "COM5" << true << "ended" << error9Title << ""
+            << ",,,"
+            << "0,-1,-1,-1" << false;
+        QTest::newRow("Error9: no uploader") << ""
+                                             << "COM5" << false << "ended" << error9Title << ""
+                                             << ",,,"
+                                             << "0,-1,-1,-1" << false;
+    }
+    void scenarios() {
+        QFETCH(QString, fault);
+        QFETCH(QString, port);
+        QFETCH(bool, uploaderThere);
+        QFETCH(QString, settle);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QString, marks);
+        QFETCH(QString, bars);
+        QFETCH(bool, lingers);
+        qputenv("VANTOREL_SIM_FAULT", fault.toLatin1());
+        if (!uploaderThere) {
+            QVERIFY(QFile::remove("bootlink.exe"));
+        }
+        const bool success = title.isEmpty();
+        const bool watchdog = title == error9Title;
+
+        ModalBoxRecorder boxes;
+        ToolWindow tool;
+        QVERIFY(tool.flasher);
+        auto* ports = tool.window->findChild<QComboBox*>("comPortsDropdown");
+        ports->setCurrentIndex(ports->findText(port));
+        QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        QSignalSpy reset(tool.window, SIGNAL(resetVantorelSignalFT(QString)));
+        if (!success) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        tool.startFlash(bundleName);
+        QVERIFY(!tool.button("submitButton")->isEnabled());
+        QVERIFY(!tool.button("closeButton")->isEnabled());
+        QPointer<QProcess> uploader = tool.uploader();
+        QVERIFY(uploader);
+        const qint64 pid = uploaderThere ? waitForPid(uploader) : 0;
+
+        if (watchdog) {
+            if (settle == "started") {
+                QTRY_COMPARE_WITH_TIMEOUT(work->calls().size(), 1, 10000);
+                QTest::qWait(300);
+            } else if (settle == "ended") {
+                QTRY_VERIFY_WITH_TIMEOUT(!uploader || uploader->state() == QProcess::NotRunning,
+                                         10000);
+                QTest::qWait(100);
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(work->dir()
+                                             .readFile("logs/" + tool.flasher->logFileName())
+                                             .contains(settle.toLatin1()),
+                                         10000);
+            }
+            // Three seconds without progress are allowed; the fourth ends the run.
+            tool.now += 3;
+            tool.flasher->checkAppFrozen();
+            QCOMPARE(boxes.seen().size(), 0);
+            QVERIFY(tool.flasher->getState() != 6);
+            tool.now += 1;
+            tool.flasher->checkAppFrozen();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(tool.flasher->getState(), 6, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(tool.button("submitButton")->isEnabled(), 10000);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+
+        if (success) {
+            QCOMPARE(boxes.seen().size(), 0);
+            QCOMPARE(flashed.count(), 1);
+            QCOMPARE(reset.count(), 1);
+            QCOMPARE(reset.at(0).at(0).toString(), port5);
+            // The flashed bundle's files stay, with the description chosen (profiles kept).
+            QCOMPARE(work->dir().readFile("master.vx"), flashedMaster);
+            QCOMPARE(work->dir().readFile("device.txt"), flashedKeepDescription);
+            QVERIFY(work->dir().exists(flashedImage));
+            QCOMPARE(work->chargerFlash().mid(0x100, 4), QByteArray::fromHex("01020300"));
+            QCOMPARE(work->chargerFlash().mid(0x10000, 4), QByteArray::fromHex("04050600"));
+            QCOMPARE(work->chargerFlash().mid(0x13800, 4), QByteArray::fromHex("11223300"));
+        } else {
+            QCOMPARE(boxes.seen().size(), 1);
+            const ModalBoxRecorder::Box box = boxes.seen().at(0);
+            QCOMPARE(box.title, title);
+            if (watchdog) {
+                QCOMPARE(box.text, FlashErrors::error9Text(tool.flasher->logFileName()));
+                QVERIFY(box.text.contains("\"logs/outputlog-"));
+            } else {
+                QCOMPARE(box.text, text);
+            }
+            QCOMPARE(box.icon,
+                     title == "Flashing Error" ? QMessageBox::Critical : QMessageBox::NoIcon);
+            QCOMPARE(box.buttonTexts, QStringList{"OK"});
+            QCOMPARE(flashed.count(), 0);
+            QCOMPARE(reset.count(), 0);
+            // The installed bundle's files are back.
+            QVERIFY(work->holdsInstalledFiles());
+        }
+        QCOMPARE(BundleInfo::value("bundle_version"), QString("1.039"));
+        QCOMPARE(tool.marks(), marks);
+        QCOMPARE(tool.bars(), bars);
+        QVERIFY(!tool.anyBarBusy());
+        QCOMPARE(tool.button("closeButton")->isEnabled(), success || watchdog);
+        // The run's uploader is gone, its object too.
+        QTRY_VERIFY(!uploader);
+        if (pid > 0) {
+            QVERIFY(processGone(pid));
+        } else {
+            QVERIFY(!lingers);
+        }
+        // One log for the run, its header first.
+        QCOMPARE(work->logFiles(), QStringList{tool.flasher->logFileName()});
+        QVERIFY(work->dir()
+                    .readFile("logs/" + tool.flasher->logFileName())
+                    .startsWith(logHeader(tool.flasher->logFileName())));
+        if (success && fault.isEmpty()) {
+            QCOMPARE(work->calls(),
+                     QStringList{QDir::currentPath() + "\t-s\t" + port5 +
+                                 "\t-h\t-V\t-e\t-w\tfirmware_2.001.hex\t-v\tfirmware_2.001.hex"});
+        }
+    }
+
+    void overwriteChoiceReachesTheUploader_data() {
+        QTest::addColumn<bool>("overwrite");
+        QTest::newRow("overwrite profile data") << true;
+        QTest::newRow("keep profile data") << false;
+    }
+    void overwriteChoiceReachesTheUploader() {
+        QFETCH(bool, overwrite);
+        ToolWindow tool;
+        tool.window->findChild<QCheckBox*>("deleteProfilesCB")->setChecked(overwrite);
+        QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        tool.startFlash(bundleName);
+        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 20000);
+        QCOMPARE(work->dir().readFile("device.txt"),
+                 overwrite ? flashedOverwriteDescription : flashedKeepDescription);
+        // The overwrite description erases the profile area with the firmware.
+        QCOMPARE(work->chargerFlash().mid(0x13800, 4),
+                 QByteArray::fromHex(overwrite ? "FFFFFF00" : "11223300"));
+    }
+
+    // The uploader's output handed over in reads cut as the test chooses (no uploader runs:
+    // "bootlink.exe" is missing, so nothing else arrives).
+    void outputCutAnywhere_data() {
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<bool>("ended");  // the output ends after the last read
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("bars");
+
+        const QByteArray good = goodFlashOutput();
+        QList<QByteArray> bytes;
+        for (char c : good) {
+            bytes << QByteArray(1, c);
+        }
+        QList<QByteArray> lines;
+        for (const QByteArray& line : good.split('\n')) {
+            if (!line.isEmpty()) {
+                lines << line + "\n";
+            }
+        }
+        QList<QByteArray> halves;  // every line cut in its middle
+        for (const QByteArray& line : lines) {
+            halves << line.left(line.size() / 2) << line.mid(line.size() / 2);
+        }
+        QList<QByteArray> beforePercent;  // the number and its percent sign apart
+        for (const QByteArray& line : lines) {
+            const int at = line.indexOf('%');
+            if (at > 0) {
+                beforePercent << line.left(at) << line.mid(at);
+            } else {
+                beforePercent << line;
+            }
+        }
+        const QString full = "100,100,100,100";
+        QTest::newRow("a line per read") << lines << false << 6 << "" << full;
+        QTest::newRow("a byte per read") << bytes << false << 6 << "" << full;
+        QTest::newRow("everything in one read")
+            << QList<QByteArray>{good} << false << 6 << "" << full;
+        QTest::newRow("lines cut in the middle") << halves << false << 6 << "" << full;
+        QTest::newRow("numbers cut from their percent signs")
+            << beforePercent << false << 6 << "" << full;
+        QTest::newRow("CR LF line ends")
+            << QList<QByteArray>{QByteArray(good).replace("\n", "\r\n")} << false << 6 << ""
+            << full;
+        QTest::newRow("progress overwritten with CR")
+            << QList<QByteArray>{
+                   "All flash above bldr erased\nhex file loaded\n"
+                   "Writing  10%\rWriting  20%\rWriting 30%\r"}
+            << false << 3 << "" << "100,100,30,-1";
+        QTest::newRow("last line without line end, output ended")
+            << QList<QByteArray>{good.chopped(1)} << true << 6 << "" << full;
+        QTest::newRow("last line without line end, output goes on")
+            << QList<QByteArray>{good.chopped(1)} << false << 4 << ""
+            << "100,100,100,100";
+        QTest::newRow("version and time-out on two lines, reads cut inside them")
+            << QList<QByteArray>{"Bootloader Version is", " 1.02\n", "Error: Time", "out\n"}
+            << false << 6 << "Flashing Error!"
+            << "0,-1,-1,-1";
+        QTest::newRow("input file error before the erase marker, one read")
+            << QList<QByteArray>{"failed to find input file\nAll flash above bldr erased\n"}
+            << false << 6 << "Flashing Error"
+            << "100,0,-1,-1";
+        QTest::newRow("input file error after the erase marker, one read")
+            << QList<QByteArray>{"All flash above bldr erased\nfailed to find input file\n"}
+            << false << 6 << "Flashing Error"
+            << "100,0,-1,-1";
+        QTest::newRow("verified before written is ignored")
+            << QList<QByteArray>{"All flash above bldr erased\nhex file loaded\n"
+                                 "Verified Flash OK\nfailed to find input file\n"}
+            << false << 3 << "" << "100,100,-1,-1";
+    }
+    void outputCutAnywhere() {
+        QFETCH(QList<QByteArray>, reads);
+        QFETCH(bool, ended);
+        QFETCH(int, state);
+        QFETCH(QString, box);
+        QFETCH(QString, bars);
+        QVERIFY(QFile::remove("bootlink.exe"));
+        ModalBoxRecorder boxes;
+        if (!box.isEmpty()) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        ToolWindow tool;
+        QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        tool.startFlash(bundleName);
+        QTRY_VERIFY(!tool.uploader() || tool.uploader()->state() == QProcess::NotRunning);
+        for (const QByteArray& read : reads) {
+            tool.flasher->takeOutput(read);
+        }
+        if (ended) {
+            tool.flasher->takeEndOfOutput();
+        }
+        QVERIFY(boxes.waitForBoxes(box.isEmpty() ? 0 : 1));
+        QCOMPARE(tool.flasher->getState(), state);
+        QCOMPARE(flashed.count(), state == 6 && box.isEmpty() ? 1 : 0);
+        QCOMPARE(boxes.seen().isEmpty() ? QString() : boxes.seen().at(0).title, box);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(tool.bars(), bars);
+        // Every read reached the log unchanged.
+        QVERIFY(work->dir().readFile("logs/" + tool.flasher->logFileName()).contains(reads.join()));
+    }
+
+    // In the upload and verify steps only a parsed percentage refreshes the watchdog's stamp.
+    void progressKeepsTheWatchdogAway_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("refreshes");
+        QTest::addColumn<int>("value");
+        QTest::newRow("two digits") << QByteArray("Writing 45%") << true << 45;
+        QTest::newRow("hundred") << QByteArray("Writing 100%") << true << 100;
+        QTest::newRow("blank and a digit") << QByteArray("Writing  7%") << true << 7;
+        QTest::newRow("out of range") << QByteArray("Writing x5%") << true << -1;
+        QTest::newRow("sign at position 1") << QByteArray("5%") << false << -1;
+        QTest::newRow("no sign") << QByteArray("Writing row 12") << false << -1;
+        QTest::newRow("input file error is progress text")
+            << QByteArray("failed to find input file") << false << -1;
+    }
+    void progressKeepsTheWatchdogAway() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, refreshes);
+        QFETCH(int, value);
+        QVERIFY(QFile::remove("bootlink.exe"));
+        ModalBoxRecorder boxes;
+        if (!refreshes) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        ToolWindow tool;
+        tool.startFlash(bundleName);
+        tool.flasher->takeOutput("All flash above bldr erased\nhex file loaded\n");
+        QCOMPARE(tool.flasher->getState(), 3);
+        tool.now += 3;
+        tool.flasher->takeOutput(line + "\n");
+        tool.now += 1;  // four seconds after the state change, one after the line
+        tool.flasher->checkAppFrozen();
+        QCOMPARE(tool.flasher->getState(), refreshes ? 3 : 6);
+        QCOMPARE(tool.bar("uploadPB")->value(), value);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    }
+
+    void logHoldsEveryChunkAndTheErrorOutput() {
+        qputenv("VANTOREL_SIM_FAULT", "stderr");
+        ToolWindow tool;
+        QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        tool.startFlash(bundleName);
+        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 20000);
+        const QString name = tool.flasher->logFileName();
+        static const QRegularExpression pattern(
+            "^outputlog-[A-Z][a-z]{2}-[A-Z][a-z]+-[0-9]{1,2}-[0-9]{4}--"
+            "[0-9]{1,2}-[0-9]{1,2}-[0-9]{1,2}-(am|pm)\\.txt$");
+        QVERIFY2(pattern.match(name).hasMatch(), qPrintable(name));
+        QByteArray log = work->dir().readFile("logs/" + name);
+        const QByteArray warning = "Warning: simulated error output\n";
+        QCOMPARE(log.count(warning), 1);
+        log.replace(warning, "");
+        QCOMPARE(log, logHeader(name) + goodFlashOutput());
+    }
+
+    void eachRunHasItsOwnLog() {
+        // Runs that start in the same second: the names of the next seconds are taken.
+        QVERIFY(QDir().mkdir("logs"));
+        const QDateTime start = QDateTime::currentDateTime();
+        QStringList taken;
+        for (int s = 0; s < 5; ++s) {
+            taken << FirmwareTool::FirmwareFlasher::logFileNameFor(start.addSecs(s));
+            QVERIFY(work->dir().writeFile("logs/" + taken.last(), "earlier run\n"));
+        }
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        boxes.answer(QMessageBox::Ok);
+        ToolWindow tool;
+        qputenv("VANTOREL_SIM_FAULT", "marker:comport");
+        tool.startFlash(bundleName);
+        const QString first = tool.flasher->logFileName();
+        QVERIFY2(taken.contains(first.chopped(6) + ".txt"), qPrintable(first));
+        QVERIFY(first.endsWith("-2.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(tool.button("submitButton")->isEnabled(), 10000);
+        tool.startFlash(bundleName);
+        const QString second = tool.flasher->logFileName();
+        QTRY_VERIFY_WITH_TIMEOUT(tool.button("submitButton")->isEnabled(), 10000);
+        QVERIFY(second != first);
+        for (const QString& name : taken) {
+            QCOMPARE(work->dir().readFile("logs/" + name), QByteArray("earlier run\n"));
+        }
+        QVERIFY(work->dir().readFile("logs/" + first).contains("Can not open comport"));
+        QVERIFY(work->dir().readFile("logs/" + second).contains("Can not open comport"));
+        QVERIFY(boxes.waitForBoxes(2));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    }
+
+    void flashGoesOnWithoutALog() {
+        QVERIFY(work->dir().writeFile("logs", "a file where the folder should be\n"));
+        ToolWindow tool;
+        QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        tool.startFlash(bundleName);
+        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 20000);
+        QCOMPARE(work->dir().readFile("logs"), QByteArray("a file where the folder should be\n"));
+    }
+
+    // While the box is open the run has already ended: the uploader is gone, the log is
+    // complete on disk and the installed files are back.
+    void runIsOverWhileTheBoxIsOpen() {
+        qputenv("VANTOREL_SIM_FAULT", "marker:verify,stderr");
+        ToolWindow tool;
+        qint64 pid = 0;
+        bool goneWhileOpen = false;
+        QByteArray logWhileOpen;
+        bool filesBackWhileOpen = false;
+        QTimer watcher;
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [&]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                return;
+            }
+            watcher.stop();
+            goneWhileOpen = pid > 0 && processGone(pid);
+            logWhileOpen = work->dir().readFile("logs/" + tool.flasher->logFileName());
+            filesBackWhileOpen = work->holdsInstalledFiles();
+            box->button(QMessageBox::Ok)->click();
+        });
+        watcher.start();
+        tool.startFlash(bundleName);
+        pid = waitForPid(tool.uploader());
+        QVERIFY(pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(tool.button("submitButton")->isEnabled(), 20000);
+        QVERIFY(goneWhileOpen);
+        QVERIFY(filesBackWhileOpen);
+        QVERIFY(logWhileOpen.contains("Verifying  50%\nError: verify fail\n"));
+        QVERIFY(logWhileOpen.contains("Warning: simulated error output\n"));
+    }
+
+    // The window closed from its frame while an error box is open over it.
+    void windowClosedWhileTheBoxIsOpen() {
+        qputenv("VANTOREL_SIM_FAULT", "marker:comport");
+        ToolWindow tool;
+        QSignalSpy closing(tool.window, SIGNAL(closing()));
+        QTimer watcher;
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [&]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->isVisible() && tool.window) {
+                watcher.stop();
+                tool.window->close();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        watcher.start();
+        tool.startFlash(bundleName);
+        QTRY_VERIFY_WITH_TIMEOUT(!tool.window, 20000);
+        QCOMPARE(closing.count(), 1);
+        QVERIFY(work->holdsInstalledFiles());
+    }
+
+    void closingMidFlashEndsTheRun() {
+        qputenv("VANTOREL_SIM_FAULT", "stall:30");
+        ToolWindow tool;
+        QSignalSpy closing(tool.window, SIGNAL(closing()));
+        QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        tool.startFlash(bundleName);
+        const qint64 pid = waitForPid(tool.uploader());
+        QVERIFY(pid > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(tool.bar("uploadPB")->value(), 30, 20000);
+        const QString logName = tool.flasher->logFileName();
+        tool.window->findChild<QAction*>("actionExit")->trigger();
+        QTRY_VERIFY(!tool.window);
+        QVERIFY(processGone(pid));
+        QCOMPARE(closing.count(), 1);
+        QCOMPARE(flashed.count(), 0);
+        QVERIFY(work->holdsInstalledFiles());
+        QVERIFY(work->dir().readFile("logs/" + logName).contains("Writing  30%\n"));
+    }
+
+    // A second run starts from the window's first look; a success after an error enables
+    // both buttons.
+    void secondRunStartsAfresh() {
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        ToolWindow tool;
+        const QString firstLook = tool.bars();
+        QCOMPARE(firstLook, QString("-1,-1,-1,-1"));
+        qputenv("VANTOREL_SIM_FAULT", "marker:verify");
+        tool.startFlash(bundleName);
+        QTRY_VERIFY_WITH_TIMEOUT(tool.button("submitButton")->isEnabled(), 20000);
+        QCOMPARE(tool.marks(), QString("√,√,√,!"));
+        QVERIFY(!tool.button("closeButton")->isEnabled());
+        shoot(tool.window, "flash-verify-failed");
+
+        qunsetenv("VANTOREL_SIM_FAULT");
+        QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        tool.startFlash(bundleName);
+        QCOMPARE(tool.marks(), QString(",,,"));
+        QCOMPARE(tool.bars(), QString("busy,-1,-1,-1"));
+        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 20000);
+        QTRY_VERIFY(tool.button("closeButton")->isEnabled());
+        QVERIFY(tool.button("submitButton")->isEnabled());
+        QCOMPARE(tool.marks(), QString("√,√,√,√"));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        // After a success the watchdog goes on ticking and does nothing.
+        tool.now += 100;
+        tool.flasher->checkAppFrozen();
+        QCOMPARE(boxes.seen().size(), 1);
+    }
+
+    void screenshotsMidFlashAndAfterSuccess() {
+        qputenv("VANTOREL_SIM_PAUSE_MS", "60");
+        ToolWindow tool;
+        QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        tool.startFlash(bundleName);
+        QTRY_VERIFY_WITH_TIMEOUT(tool.bar("uploadPB")->value() >= 50, 20000);
+        shoot(tool.window, "flash-mid-upload");
+        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 20000);
+        shoot(tool.window, "flash-success");
+    }
+
+    // Error10 is shown only when an error code escapes the start of a flash, which nothing
+    // here raises: its box and Error9's rich text are looked at directly.
+    void boxesWithoutARun_data() {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Error9") << 9 << error9Title
+                                << "Please make sure you selected a valid Vantorel firmware file, "
+                                   "the correct COM port, <br>and it is in bootloader mode.<br><br>"
+                                   "                   The log file \"logs/outputlog-Mon-March-"
+                                   "15-2021--4-5-9-pm.txt\"<br>will contain more information";
+        QTest::newRow("Error10") << 10 << "Error!"
+                                 << "An Exception occured while flashing!";
+    }
+    void boxesWithoutARun() {
+        QFETCH(int, tag);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        ToolWindow tool;
+        QString seenTitle;
+        QString seenText;
+        QTimer watcher;
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [&]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                return;
+            }
+            watcher.stop();
+            seenTitle = box->windowTitle();
+            seenText = box->text();
+            QDir().mkpath(shots);
+            box->grab().save(shots + "box-error" + QString::number(tag) + ".png");
+            box->button(QMessageBox::Ok)->click();
+        });
+        watcher.start();
+        if (tag == 9) {
+            FlashErrors::error9("outputlog-Mon-March-15-2021--4-5-9-pm.txt", tool.window);
+        } else {
+            FlashErrors::error10(tool.window);
+        }
+        QCOMPARE(seenTitle, title);
+        QCOMPARE(seenText, text);
+    }
+
+    // The two runs that wait on the real clock.
+    void silentHangEndsAtARealWatchdogTick() {
+        qputenv("VANTOREL_SIM_FAULT", "silent,hang");
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        ToolWindow tool;
+        tool.flasher->setClock({});
+        QElapsedTimer clock;
+        clock.start();
+        tool.startFlash(bundleName);
+        const qint64 pid = waitForPid(tool.uploader());
+        QVERIFY(pid > 0);
+        QVERIFY(boxes.waitForBoxes(1, 15000));
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited >= 4000 && waited < 10500, qPrintable(QString::number(waited)));
+        QCOMPARE(boxes.seen().at(0).title, error9Title);
+        QTRY_VERIFY(tool.button("closeButton")->isEnabled());
+        QVERIFY(processGone(pid));
+        QVERIFY(work->holdsInstalledFiles());
+    }
+
+    void slowButSteadyRunIsNotAborted() {
+        // Two and a half seconds in the erase step, then a percentage every 400 ms: the run
+        // spans two watchdog ticks.
+        qputenv("VANTOREL_SIM_FAULT", "slow:400");
+        ModalBoxRecorder boxes;
+        ToolWindow tool;
+        tool.flasher->setClock({});
+        QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        QElapsedTimer clock;
+        clock.start();
+        tool.startFlash(bundleName);
+        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 30000);
+        QVERIFY(clock.elapsed() > 10000);
+        QCOMPARE(boxes.seen().size(), 0);
+        QCOMPARE(tool.marks(), QString("√,√,√,√"));
+    }
+};
+
+VANTOREL_TEST_MAIN(FirmwareFlasherTest)
+#include "test_firmwareflasher.moc"
