@@ -22,6 +22,14 @@ const char selectedStyle[] = "background-color:rgb(200,200,200);";
 const char deselectedStyle[] = "background-color:rgb(255,255,255);";
 const char editedMark[] = "**";
 
+// Every row shows one of the same two icons; reading an icon file for each row and mark
+// change would cost more than the rest of the row.
+const QIcon& markIcon(bool active) {
+    static const QIcon on(QString::fromLatin1(activeIcon));
+    static const QIcon off(QString::fromLatin1(inactiveIcon));
+    return active ? on : off;
+}
+
 }  // namespace
 
 ProfileName::ProfileName(ProfileNameListWidget* item, QWidget* parent)
@@ -34,7 +42,7 @@ ProfileName::ProfileName(ProfileNameListWidget* item, QWidget* parent)
     form->profileSubtitle->setText(QStringLiteral("Subtitle"));
 
     form->activeProfileButton->setStyleSheet(activeButtonStyle);
-    form->activeProfileButton->setIcon(QIcon(inactiveIcon));
+    form->activeProfileButton->setIcon(markIcon(false));
     form->activeProfileButton->setToolTip(tr("Not Active"));
 
     form->defaultProfileButton->setStyleSheet(notDefaultStyle);
@@ -51,7 +59,6 @@ ProfileName::ProfileName(ProfileNameListWidget* item, QWidget* parent)
 ProfileName::~ProfileName() {
     delete form;
     delete editBackup;
-    delete referenceCopy;
 }
 
 void ProfileName::setProfileSettings(ProfileSettings* newProfile) {
@@ -80,7 +87,7 @@ bool ProfileName::isDefault() const {
 }
 
 void ProfileName::setActive(bool active) {
-    form->activeProfileButton->setIcon(QIcon(active ? activeIcon : inactiveIcon));
+    form->activeProfileButton->setIcon(markIcon(active));
     form->activeProfileButton->setToolTip(active ? tr("Active") : tr("Not Active"));
     if (activeSetting != nullptr) {
         activeSetting->setValue(active);
@@ -130,16 +137,45 @@ void ProfileName::showDeselected() {
 }
 
 void ProfileName::takeReferenceCopy() {
-    delete referenceCopy;
-    referenceCopy = nullptr;
-    if (profile != nullptr && profile->getSettings() != nullptr) {
-        referenceCopy = profile->getSettings()->copy();
+    referenceCopy = ReferenceValues();
+    if (profile == nullptr || profile->getSettings() == nullptr) {
+        return;
+    }
+    const HParser::StructSettings* s = profile->getSettings();
+    referenceCopy.taken = true;
+    referenceCopy.descriptiveName = s->getDescriptiveName();
+    referenceCopy.structType = s->getStructType();
+    for (const HParser::StructSetting* member : s->getSettings()) {
+        referenceCopy.names.append(member->getName());
+        referenceCopy.texts.append(member->getValueString());
     }
 }
 
 void ProfileName::clearReferenceCopy() {
-    delete referenceCopy;
-    referenceCopy = nullptr;
+    referenceCopy = ReferenceValues();
+}
+
+bool ProfileName::differsFromReferenceCopy() const {
+    if (!referenceCopy.taken || profile == nullptr || profile->getSettings() == nullptr) {
+        return false;
+    }
+    const HParser::StructSettings* s = profile->getSettings();
+    if (s->getDescriptiveName() != referenceCopy.descriptiveName ||
+        s->getStructType() != referenceCopy.structType) {
+        return true;
+    }
+    const QList<HParser::StructSetting*> members = s->getSettings();
+    for (int i = 0; i < members.size(); ++i) {
+        const QString& name = members.at(i)->getName();
+        // The members keep their places; look the name up should they not.
+        int at = i < referenceCopy.names.size() && referenceCopy.names.at(i) == name
+                     ? i
+                     : referenceCopy.names.indexOf(name);
+        if (at < 0 || referenceCopy.texts.at(at) != members.at(i)->getValueString()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ProfileName::saveEditBackup() {
@@ -203,8 +239,7 @@ QString ProfileName::memberText(const char* name) const {
 
 void ProfileName::settingValueChanged() {
     QString title = memberText("title");
-    if (referenceCopy != nullptr && profile != nullptr &&
-        !profile->getSettings()->equals(referenceCopy)) {
+    if (differsFromReferenceCopy()) {
         title += QLatin1String(editedMark);
     }
     form->profileTitle->setText(title);

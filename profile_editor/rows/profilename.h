@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class ProfileNameListWidget;
@@ -49,10 +50,14 @@ public:
     void showSelected();
     void showDeselected();
 
-    // The reference for the "edited" mark: a copy of the profile's struct as it is now.
+    // The reference for the "edited" mark: the profile's struct as it is now (its names and
+    // the value text of every member, which is all the comparison looks at).
     void takeReferenceCopy();
     void clearReferenceCopy();
-    bool hasReferenceCopy() const { return referenceCopy != nullptr; }
+    bool hasReferenceCopy() const { return referenceCopy.taken; }
+    // Whether the profile's struct differs from the reference copy: another descriptive name
+    // or struct type, or another value text in any member. False without a reference copy.
+    bool differsFromReferenceCopy() const;
 
     // A copy of the profile's struct and its advanced-edited mark, for the settings pane's
     // Cancel.
@@ -82,6 +87,17 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The profile's struct as the comparison of structs sees it. Unlike a struct copy, which
+    // passes every value through the setters again (and so cuts a title that is longer than
+    // its array, as imported titles may be), this keeps the value texts as they are.
+    struct ReferenceValues {
+        bool taken = false;
+        QString descriptiveName;
+        QString structType;
+        QStringList names;  // members in file order
+        QStringList texts;
+    };
+
     QString memberText(const char* name) const;
     void setLabelsItalic(bool italic);
 
@@ -92,6 +108,6 @@ private:
     HParser::StructSetting* defaultSetting = nullptr;
     bool editing = false;
     HParser::StructSettings* editBackup = nullptr;
-    HParser::StructSettings* referenceCopy = nullptr;
+    ReferenceValues referenceCopy;
     bool savedAdvancedEdited = false;
 };

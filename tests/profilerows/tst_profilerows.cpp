@@ -276,6 +276,26 @@ private slots:
         QCOMPARE(row->getTitleText(), text(p, "title"));
     }
 
+    // An import keeps a title longer than its array whole (only the image cuts it). The
+    // reference must hold it whole too, or the row would show the mark with nothing edited.
+    void editedMarkWithATitleLongerThanItsArray() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        ProfileSettings p;
+        QVERIFY(p.initialize("Lithium", &f.generator()));
+        member(p, "title")->setValueQuietly(QString("ABCDEFGHIJKL"));
+        ProfileNameListWidget item(&p);
+        ProfileName* row = item.getProfileName();
+        connectAllMembers(row);
+        row->takeReferenceCopy();
+        QVERIFY(!row->differsFromReferenceCopy());
+        edit(p, "bulk_I", "6");
+        QCOMPARE(row->getTitleText(), QString("ABCDEFGHIJKL**"));
+        edit(p, "bulk_I", "4");
+        QCOMPARE(row->getTitleText(), QString("ABCDEFGHIJKL"));
+        QVERIFY(!row->differsFromReferenceCopy());
+    }
+
     void titleAndDescriptionSlotsReadTheProfile() {
         CodecFixture f;
         QVERIFY(f.ok());
