@@ -89,7 +89,11 @@ int showSuiteFolderMissing(QWidget* parent) {
                                     "found. Please try reinstalling the program."));
 }
 
-int askAddOrReplaceProfiles(QWidget* parent) {
+namespace {
+
+// The add-or-replace question; cancelOnEscape gives the box a hidden escape button, so that
+// Escape and the close button no longer answer "&Replace Profiles".
+int runAddOrReplaceBox(QWidget* parent, bool cancelOnEscape) {
     QMessageBox box(parent);
     box.setWindowTitle(QStringLiteral("Add Profiles to List?"));
     box.setText(
@@ -97,9 +101,30 @@ int askAddOrReplaceProfiles(QWidget* parent) {
                        "of profiles, or replace them?<br>"));
     box.setIcon(QMessageBox::Question);
     QPushButton* add = box.addButton(QStringLiteral("&Add Profiles"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("&Replace Profiles"), QMessageBox::NoRole);
+    QPushButton* replace = box.addButton(QStringLiteral("&Replace Profiles"), QMessageBox::NoRole);
+    if (cancelOnEscape) {
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        cancel->hide();
+        box.setEscapeButton(cancel);
+    }
     run(box);
-    return box.clickedButton() == add ? QMessageBox::Yes : QMessageBox::No;
+    if (box.clickedButton() == add) {
+        return QMessageBox::Yes;
+    }
+    if (!cancelOnEscape || box.clickedButton() == replace) {
+        return QMessageBox::No;
+    }
+    return QMessageBox::Cancel;
+}
+
+}  // namespace
+
+int askAddOrReplaceProfiles(QWidget* parent) {
+    return runAddOrReplaceBox(parent, false);
+}
+
+int askAddReplaceOrCancelProfiles(QWidget* parent) {
+    return runAddOrReplaceBox(parent, true);
 }
 
 int askDeleteAllProfiles(QWidget* parent) {

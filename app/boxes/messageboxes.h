@@ -29,6 +29,10 @@ int showSuiteFolderMissing(QWidget* parent);
 // Profile import. askAddOrReplaceProfiles returns QMessageBox::Yes when "&Add Profiles" was
 // clicked and QMessageBox::No for every other way of closing the box.
 int askAddOrReplaceProfiles(QWidget* parent);
+// The same question, with Escape and the title-bar close button cancelling: returns
+// QMessageBox::Yes for "&Add Profiles", QMessageBox::No for "&Replace Profiles" and
+// QMessageBox::Cancel for every other way of closing the box.
+int askAddReplaceOrCancelProfiles(QWidget* parent);
 int askDeleteAllProfiles(QWidget* parent);
 int showHEXImportError(QWidget* parent);
 int showHEXImportChecksumError(QWidget* parent);

@@ -1,0 +1,407 @@
+// Importing and exporting through the XML manager: the add-or-replace question, broken
+// files, profiles outside the limits, failing exports and the file dialogs.
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
+#include "app/boxes/messageboxes.h"
+#include "profile_editor/rows/profilename.h"
+#include "tests/support/modalboxrecorder.h"
+#include "tests/support/testmain.h"
+#include "tests/xml/filedialoganswer.h"
+#include "tests/xml/xmlfixture.h"
+#include "xml_profiles/readfromxml.h"
+
+namespace {
+
+QString fixture(const QString& name) {
+    return TestSupport::sourcePath("tests/xml/fixtures/" + name);
+}
+
+// Three rows numbered 0, 1 and 3, and the device settings away from their defaults.
+void prepareList(XmlFixture& f) {
+    const char* titles[] = {"Kept A", "Kept B", "Kept C"};
+    const int numbers[] = {0, 1, 3};
+    for (int i = 0; i < 3; ++i) {
+        ProfileSettings* p = f.addProfile("Lithium", true, i == 0);
+        p->getSettings()->getSetting("title")->setValue(QString(titles[i]));
+        p->setProfileId(numbers[i]);
+    }
+    setMemberText(f.generator().getGlobalSettings(), "brightness", "3");
+}
+
+QString deviceSettingsText(XmlFixture& f) {
+    QStringList out;
+    for (HParser::StructSetting* m : f.generator().getGlobalSettings()->getOrderedSettings()) {
+        out << m->getValueString();
+    }
+    return out.join(",");
+}
+
+const QStringList keptRows{"Kept A|Custom|0", "Kept B|Custom|1", "Kept C|Custom|3"};
+
+QByteArray hugeFile() {
+    QByteArray bytes = "<VantorelProfiles>\n<!--";
+    bytes += QByteArray(int(XMLGeneratorParser::ReadFromXML::maxFileSize), 'x');
+    bytes += "-->\n</VantorelProfiles>\n";
+    return bytes;
+}
+
+QByteArray manyProfiles(int n) {
+    QByteArray bytes = "<VantorelProfiles>\n";
+    for (int i = 0; i < n; ++i) {
+        bytes += "\t<profile id=\"" + QByteArray::number(i) +
+                 "\"><name>Lead</name><title>P</title></profile>\n";
+    }
+    return bytes + "</VantorelProfiles>\n";
+}
+
+}  // namespace
+
+class XmlImportTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The question comes only when the list has rows and the file holds profiles; Escape and
+    // the close button cancel the whole import.
+    void addOrReplace_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("deleteAll");
+        QTest::addColumn<bool>("settingsTaken");
+        const QString a = QString::fromUtf8("Fast<1&2>|Grüße \"x\" 'y'|");
+        QTest::newRow("add") << "&Add Profiles"
+                             << (keptRows + QStringList{a + "2", "Lead|Custom|4"}) << 0 << true;
+        QTest::newRow("replace") << "&Replace Profiles" << QStringList{a + "0", "Lead|Custom|1"}
+                                 << 1 << true;
+        QTest::newRow("Escape") << "<Escape>" << keptRows << 0 << false;
+        QTest::newRow("close button") << "<Close>" << keptRows << 0 << false;
+    }
+    void addOrReplace() {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, rows);
+        QFETCH(int, deleteAll);
+        QFETCH(bool, settingsTaken);
+        XmlFixture f;
+        QVERIFY(f.ok());
+        prepareList(f);
+        const QString settingsBefore = deviceSettingsText(f);
+
+        TestSupport::ModalBoxRecorder boxes;
+        if (answer == "<Escape>") {
+            boxes.answerEscape();
+        } else if (answer == "<Close>") {
+            boxes.answerClose();
+        } else {
+            boxes.answerText(answer);
+        }
+        f.manager().importFile(fixture("two_profiles_with_settings.xml"));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, QString("Add Profiles to List?"));
+        QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Question);
+        QCOMPARE(f.rowSummary(), rows);
+        QCOMPARE(f.deleteAllCount(), deleteAll);
+        QCOMPARE(f.unitSettingsReadCount(), settingsTaken ? 1 : 0);
+        QCOMPARE(deviceSettingsText(f) != settingsBefore, settingsTaken);
+        if (settingsTaken) {
+            QCOMPARE(f.generator().getGlobalSettings()->getSetting("brightness")->getValueString(),
+                     QString("7"));
+        }
+    }
+
+    void theQuestionsButtons() {
+        TestSupport::ModalBoxRecorder boxes;
+        boxes.answerText("&Add Profiles");
+        QCOMPARE(MessageBoxes::askAddReplaceOrCancelProfiles(nullptr), int(QMessageBox::Yes));
+        boxes.answerText("&Replace Profiles");
+        QCOMPARE(MessageBoxes::askAddReplaceOrCancelProfiles(nullptr), int(QMessageBox::No));
+        boxes.answerEscape();
+        QCOMPARE(MessageBoxes::askAddReplaceOrCancelProfiles(nullptr), int(QMessageBox::Cancel));
+        boxes.answerClose();
+        QCOMPARE(MessageBoxes::askAddReplaceOrCancelProfiles(nullptr), int(QMessageBox::Cancel));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        for (const auto& box : boxes.seen()) {
+            QCOMPARE(box.text, QString("Do you want to add the imported profiles to the current "
+                                       "list of profiles, or replace them?<br>"));
+            QVERIFY(box.buttonTexts.contains("&Add Profiles"));
+            QVERIFY(box.buttonTexts.contains("&Replace Profiles"));
+        }
+    }
+
+    void noQuestionWithoutRowsOrProfiles_data() {
+        QTest::addColumn<bool>("listHasRows");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::addColumn<int>("settingsRead");
+        QTest::newRow("empty list") << false << "two_profiles.xml" << 2 << 0;
+        QTest::newRow("file of device settings only")
+            << true << "no_rows_with_settings.xml" << 3 << 1;
+        QTest::newRow("block too small, no profiles") << true << "settings_four.xml" << 3 << 0;
+    }
+    void noQuestionWithoutRowsOrProfiles() {
+        QFETCH(bool, listHasRows);
+        QFETCH(QString, file);
+        QFETCH(int, rowsAfter);
+        QFETCH(int, settingsRead);
+        XmlFixture f;
+        QVERIFY(f.ok());
+        if (listHasRows) {
+            prepareList(f);
+        }
+        const QString settingsBefore = deviceSettingsText(f);
+        TestSupport::ModalBoxRecorder boxes;
+        f.manager().importFile(fixture(file));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(f.list().count(), rowsAfter);
+        QCOMPARE(f.deleteAllCount(), 0);
+        QCOMPARE(f.unitSettingsReadCount(), settingsRead);
+        QCOMPARE(deviceSettingsText(f) != settingsBefore, settingsRead > 0);
+        if (listHasRows) {
+            QCOMPARE(f.rowSummary(), keptRows);
+        }
+    }
+
+    // Broken files: the read error box; the list and the device settings stay as they were.
+    void brokenFiles_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("not XML") << "not_xml.xml" << QByteArray();
+        QTest::newRow("wrong root") << "wrong_root.xml" << QByteArray();
+        QTest::newRow("truncated") << "truncated.xml" << QByteArray();
+        QTest::newRow("mismatched tags") << "mismatched.xml" << QByteArray();
+        QTest::newRow("empty") << "empty.xml" << QByteArray();
+        QTest::newRow("binary") << "binary.xml" << QByteArray();
+        QTest::newRow("missing") << "no_such_file.xml" << QByteArray();
+        QTest::newRow("folder") << "." << QByteArray();
+        QTest::newRow("huge") << "" << hugeFile();
+        QTest::newRow("more profiles than numbers") << "" << manyProfiles(256);
+    }
+    void brokenFiles() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        XmlFixture f;
+        QVERIFY(f.ok());
+        prepareList(f);
+        const QString settingsBefore = deviceSettingsText(f);
+        QString path = fixture(file);
+        if (!bytes.isEmpty()) {
+            QVERIFY(f.dir().writeFile("made.xml", bytes));
+            path = f.dir().filePath("made.xml");
+        }
+
+        TestSupport::ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        f.manager().importFile(path);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, QString("Import from XML status"));
+        QCOMPARE(boxes.seen().at(0).text,
+                 QString("Failed to read the XML file specified. Please try again."));
+        QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Warning);
+        QCOMPARE(f.rowSummary(), keptRows);
+        QCOMPARE(f.deleteAllCount(), 0);
+        QCOMPARE(deviceSettingsText(f), settingsBefore);
+        QCOMPARE(f.unitSettingsReadCount(), 0);
+    }
+
+    void asManyProfilesAsNumbers() {
+        XMLGeneratorParser::ReadFromXML reader;
+        QVERIFY(reader.readBytes(manyProfiles(255)));
+        QCOMPARE(reader.getProfileElements().size(), 255);
+    }
+
+    // Values outside the limits: the profiles are refused in one box, and even a replace
+    // leaves the list as it was.
+    void valuesOutsideTheLimits_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("replace") << "&Replace Profiles";
+        QTest::newRow("add") << "&Add Profiles";
+    }
+    void valuesOutsideTheLimits() {
+        QFETCH(QString, answer);
+        XmlFixture f;
+        QVERIFY(f.ok());
+        prepareList(f);
+        TestSupport::ModalBoxRecorder boxes;
+        boxes.answerText(answer);
+        boxes.answer(QMessageBox::Ok);
+        f.manager().importFile(fixture("out_of_limits.xml"));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 2);
+        QCOMPARE(boxes.seen().at(1).title, QString("Incompatible Profiles"));
+        QCOMPARE(boxes.seen().at(1).text,
+                 QString("The following profiles aren't compatible with the 48V Vantorel's "
+                         "hardware limits. \n\nToo much - x\nToo high - y\n\nThey can not be "
+                         "imported."));
+        QCOMPARE(f.rowSummary(), keptRows);
+        QCOMPARE(f.deleteAllCount(), 0);
+    }
+
+    // Unknown elements are skipped whole; the profiles around them arrive as written.
+    void unknownElements() {
+        XmlFixture f;
+        QVERIFY(f.ok());
+        TestSupport::ModalBoxRecorder boxes;
+        f.manager().importFile(fixture("unknown_elements.xml"));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(f.rowSummary(), QStringList({"First|One|0", "Second|Two|1"}));
+        QVERIFY(f.row(0)->isActive());
+        QVERIFY(!f.row(0)->isDefault());
+        QVERIFY(!f.row(1)->isActive());
+        QVERIFY(f.row(1)->isDefault());
+        QVERIFY(f.profile(0)->isModifiable());
+        QVERIFY(!f.profile(1)->isModifiable());
+        // "start_current" stood inside an unknown element: the default stays.
+        QCOMPARE(memberValue(f.profile(1), "start_I"), QString("0.13"));
+    }
+
+    // A failing export is reported and leaves the file that was there.
+    void failingExport_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("read-only file") << "read-only";
+        QTest::newRow("folder in its place") << "folder";
+        QTest::newRow("symbolic link") << "link";
+        QTest::newRow("missing folder") << "missing";
+    }
+    void failingExport() {
+        QFETCH(QString, obstacle);
+        XmlFixture f;
+        QVERIFY(f.ok());
+        prepareList(f);
+        const QByteArray old = TestSupport::readAll(fixture("two_profiles.xml"));
+        QString target = f.dir().filePath("export.xml");
+        if (obstacle == "read-only") {
+            QVERIFY(f.dir().writeFile("export.xml", old));
+            QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
+        } else if (obstacle == "folder") {
+            QVERIFY(QDir(f.dir().path()).mkpath("export.xml/inner"));
+        } else if (obstacle == "link") {
+            QVERIFY(f.dir().writeFile("real.xml", old));
+            QVERIFY(QFile::link(f.dir().filePath("real.xml"), target));
+        } else {
+            target = f.dir().filePath("nowhere/export.xml");
+        }
+        QVERIFY(!f.manager().exportProfiles(target, true));
+        if (obstacle == "read-only") {
+            QCOMPARE(f.dir().readFile("export.xml"), old);
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        } else if (obstacle == "folder") {
+            QVERIFY(QFileInfo(target).isDir());
+        } else if (obstacle == "link") {
+            QVERIFY(QFileInfo(target).isSymLink());
+            QCOMPARE(f.dir().readFile("real.xml"), old);
+        } else {
+            QVERIFY(!QFileInfo::exists(f.dir().filePath("nowhere")));
+        }
+        // No temporary file left next to the target.
+        const QMap<QString, QStringList> expected{{"read-only", {"export.xml"}},
+                                                  {"folder", {"export.xml"}},
+                                                  {"link", {"export.xml", "real.xml"}},
+                                                  {"missing", {}}};
+        QStringList left =
+            QDir(f.dir().path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        left = left.filter(QRegularExpression("^(export|real|nowhere)"));
+        QCOMPARE(left, expected.value(obstacle));
+    }
+
+    void exportReplacesAnEarlierFile() {
+        XmlFixture f;
+        QVERIFY(f.ok());
+        prepareList(f);
+        QVERIFY(f.dir().writeFile("export.xml", "an earlier export"));
+        QVERIFY(f.manager().exportProfiles(f.dir().filePath("export.xml"), false));
+        const QByteArray bytes = f.dir().readFile("export.xml");
+        QVERIFY(
+            bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VantorelProfiles>\n"));
+        QCOMPARE(bytes.count("<profile "), 3);
+    }
+
+    // The save dialog: ".xml" only for a name without any suffix; the folder is remembered; a
+    // failure shows the export box.
+    void exportThroughTheDialog_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("no suffix") << "profiles"
+                                   << "profiles.xml" << false;
+        QTest::newRow("other suffix") << "profiles.txt"
+                                      << "profiles.txt" << false;
+        QTest::newRow("double suffix") << "profiles.tar.gz"
+                                       << "profiles.tar.gz" << false;
+        QTest::newRow("folder in its place") << "blocked"
+                                             << "blocked.xml" << true;
+    }
+    void exportThroughTheDialog() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QFETCH(bool, fails);
+        XmlFixture f;
+        QVERIFY(f.ok());
+        prepareList(f);
+        QVERIFY(QDir(f.dir().path()).mkpath("saved_profiles"));
+        QVERIFY(QDir(f.dir().path()).mkpath("out/blocked.xml"));
+        QCOMPARE(f.manager().getLastFolder(), QString("saved_profiles"));
+
+        TestSupport::FileDialogAnswer dialog(f.dir().filePath("out/" + chosen));
+        TestSupport::ModalBoxRecorder boxes;
+        if (fails) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        f.manager().on_exportAsXMLButtonClicked(false);
+        QVERIFY(dialog.seen());
+        QCOMPARE(dialog.caption(), QString("Select XML File to Export Profiles"));
+        QCOMPARE(dialog.folder(), f.dir().filePath("saved_profiles"));
+        QCOMPARE(dialog.filters(), QString("XML files (*.xml);;Any files (*.*)"));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(f.manager().getExportFilePath(), f.dir().filePath("out/" + written));
+        QCOMPARE(f.manager().getLastFolder(), f.dir().filePath("out"));
+        if (fails) {
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, QString("Export to XML Status"));
+            QCOMPARE(boxes.seen().at(0).text, QString("The profiles failed to be exported!"));
+            QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Critical);
+            QVERIFY(QFileInfo(f.dir().filePath("out/blocked.xml")).isDir());
+        } else {
+            QCOMPARE(boxes.seen().size(), 0);
+            QCOMPARE(f.dir().readFile("out/" + written).count("<profile "), 3);
+        }
+    }
+
+    void dialogsCancelled() {
+        XmlFixture f;
+        QVERIFY(f.ok());
+        prepareList(f);
+        {
+            TestSupport::FileDialogAnswer dialog{QString()};
+            f.manager().on_exportAsXMLButtonClicked(true);
+            QVERIFY(dialog.seen());
+        }
+        {
+            TestSupport::FileDialogAnswer dialog{QString()};
+            f.manager().on_importFromXMLButtonClicked();
+            QVERIFY(dialog.seen());
+            QCOMPARE(dialog.caption(), QString("Select XML File to Import"));
+        }
+        QCOMPARE(f.rowSummary(), keptRows);
+        QCOMPARE(f.manager().getLastFolder(), QString("saved_profiles"));
+        QCOMPARE(QDir(f.dir().path()).entryList({"*.xml"}, QDir::Files), QStringList{});
+    }
+
+    void importThroughTheDialog() {
+        XmlFixture f;
+        QVERIFY(f.ok());
+        TestSupport::FileDialogAnswer dialog(fixture("two_profiles.xml"));
+        f.manager().on_importFromXMLButtonClicked();
+        QVERIFY(dialog.seen());
+        QCOMPARE(f.list().count(), 2);
+        QCOMPARE(f.manager().getImportFilePath(), fixture("two_profiles.xml"));
+        QCOMPARE(f.manager().getLastFolder(),
+                 QFileInfo(fixture("two_profiles.xml")).absolutePath());
+    }
+};
+
+VANTOREL_TEST_MAIN(XmlImportTest)
+#include "tst_xmlimport.moc"

@@ -1,0 +1,145 @@
+#include "xml_profiles/xmlmanager.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
+
+#include "ImportProfiles/importprofilesmain.h"
+#include "ImportProfiles/parsedfselement.h"
+#include "VXGenerator/generator.h"
+#include "VXGenerator/profilesettings.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
+#include "app/boxes/messageboxes.h"
+#include "profile_editor/rows/profilename.h"
+#include "profile_editor/rows/profilenamelistwidget.h"
+#include "xml_profiles/readfromxml.h"
+#include "xml_profiles/writetoxml.h"
+
+namespace XMLGeneratorParser {
+
+namespace {
+
+const QString fileFilter = QStringLiteral("XML files (*.xml);;Any files (*.*)");
+
+QString memberText(ProfileSettings* profile, const char* name) {
+    HParser::StructSetting* s = profile->getSettings()->getSetting(QLatin1String(name));
+    return s ? s->getValueString() : QString();
+}
+
+}  // namespace
+
+XMLManager::XMLManager(QWidget* parentWidget, QListWidget* profileList,
+                       ImportProfiles::ImportProfilesMain* importer, HParser::Generator* generator,
+                       QObject* parent)
+    : QObject(parent),
+      parentWidget(parentWidget),
+      profileList(profileList),
+      importer(importer),
+      generator(generator),
+      lastFolder(QStringLiteral("saved_profiles")) {}
+
+void XMLManager::rememberFolder(const QString& filePath) {
+    lastFolder = QFileInfo(filePath).absolutePath();
+}
+
+bool XMLManager::exportProfiles(const QString& path, bool withDeviceSettings) {
+    QList<ProfileName*> rows;
+    for (int i = 0; i < profileList->count(); ++i) {
+        ProfileName* row = ProfileNameListWidget::rowWidgetAt(profileList, i);
+        if (row != nullptr && row->getProfileSettings() != nullptr) {
+            rows.append(row);
+        }
+    }
+    WriteToXML writer(nullptr);
+    return writer.write(path, rows, withDeviceSettings ? generator->getGlobalSettings() : nullptr);
+}
+
+void XMLManager::on_exportAsXMLButtonClicked(bool withDeviceSettings) {
+    exportFilePath = QFileDialog::getSaveFileName(
+        parentWidget, QStringLiteral("Select XML File to Export Profiles"), lastFolder, fileFilter);
+    if (exportFilePath.isEmpty()) {
+        return;
+    }
+    rememberFolder(exportFilePath);
+    if (QFileInfo(exportFilePath).completeSuffix().isEmpty()) {
+        exportFilePath += QLatin1String(".xml");
+    }
+    if (!exportProfiles(exportFilePath, withDeviceSettings)) {
+        QMessageBox box(parentWidget);
+        box.setWindowTitle(QStringLiteral("Export to XML Status"));
+        box.setText(QStringLiteral("The profiles failed to be exported!"));
+        box.setIcon(QMessageBox::Critical);
+        box.exec();
+    }
+}
+
+void XMLManager::on_importFromXMLButtonClicked() {
+    importFilePath = QFileDialog::getOpenFileName(
+        parentWidget, QStringLiteral("Select XML File to Import"), lastFolder, fileFilter);
+    if (importFilePath.isEmpty()) {
+        return;
+    }
+    importFile(importFilePath);
+}
+
+void XMLManager::importFile(const QString& path) {
+    importFilePath = path;
+    rememberFolder(path);
+    ReadFromXML reader(nullptr);
+    if (!reader.read(path)) {
+        MessageBoxes::showXMLReadError(parentWidget);
+        return;
+    }
+    usedProfileIds.clear();
+    bool replace = false;
+    if (profileList->count() > 0 && !reader.getProfileElements().isEmpty()) {
+        const int answer = MessageBoxes::askAddReplaceOrCancelProfiles(parentWidget);
+        if (answer == QMessageBox::Cancel) {
+            return;
+        }
+        replace = answer == QMessageBox::No;
+        if (!replace) {
+            for (int i = 0; i < profileList->count(); ++i) {
+                ProfileName* row = ProfileNameListWidget::rowWidgetAt(profileList, i);
+                if (row != nullptr && row->getProfileSettings() != nullptr) {
+                    usedProfileIds.append(
+                        memberText(row->getProfileSettings(), "profile_id").toInt());
+                }
+            }
+        }
+    }
+    if (ImportProfiles::ParsedFSElement* settings = reader.getGlobalSettingsElement()) {
+        importer->applyElementToStruct(settings, generator->getGlobalSettings());
+        emit unitSettingsRead_xml(true);
+    }
+    importProfiles(reader, replace);
+}
+
+void XMLManager::importProfiles(ReadFromXML& reader, bool replace) {
+    // Built (and checked against the limits in force) before the list is touched: when every
+    // profile is refused, a replace leaves the list as it was.
+    QList<ProfileSettings*> accepted;
+    for (ProfileSettings* p :
+         importer->buildProfileList(reader.getProfileElements(), {}, usedProfileIds)) {
+        if (memberText(p, "scheduled_for_deletion") == QLatin1String("true")) {
+            delete p;
+        } else {
+            accepted.append(p);
+        }
+    }
+    if (accepted.isEmpty()) {
+        return;
+    }
+    if (replace) {
+        emit deleteAllProfiles();
+    }
+    for (ProfileSettings* p : accepted) {
+        emit importer->profileReadyForImport(
+            p, memberText(p, "active") == QLatin1String("true"),
+            memberText(p, "defaultprofile") == QLatin1String("true"));
+    }
+}
+
+}  // namespace XMLGeneratorParser
