@@ -1,0 +1,101 @@
+#include "profile_editor/editorsupport.h"
+
+#include <QApplication>
+#include <cmath>
+#include <limits>
+
+#include <QLineEdit>
+
+#include "VXGenerator/formula.h"
+#include "VXGenerator/generator.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
+
+namespace EditorSupport {
+
+namespace {
+
+int clampedInt(double x) {
+    if (std::isnan(x)) {
+        return 0;
+    }
+    if (x >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (x <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(x);
+}
+
+}  // namespace
+
+int truncatedInt(HParser::Formula* formula) {
+    return formula ? clampedInt(std::trunc(formula->evaluate())) : 0;
+}
+
+int nearestInt(double x) {
+    return clampedInt(std::round(x));
+}
+
+QFont labelFont(int extraPoints) {
+    // What a new label gets before any parent or style sheet has a say.
+    QFont f = QApplication::font("QLabel");
+    if (extraPoints != 0 && f.pointSize() > 0) {
+        f.setPointSize(f.pointSize() + extraPoints);
+    }
+    return f;
+}
+
+QFont labelFontAt(int points) {
+    QFont f = labelFont();
+    f.setPointSize(points);
+    return f;
+}
+
+int structTypeNumber(HParser::StructSettings* settings) {
+    HParser::StructSetting* type =
+        settings ? settings->getSetting(QStringLiteral("type")) : nullptr;
+    if (!type) {
+        return 0;
+    }
+    bool ok = false;
+    const int n = type->getValueString().toInt(&ok, 10);
+    return ok ? n : 0;
+}
+
+QMap<QString, QString> toolTipsOfType(HParser::Generator* generator, int typeNumber) {
+    if (!generator) {
+        return QMap<QString, QString>();
+    }
+    return generator->getTooltips().value(typeNumber);
+}
+
+namespace {
+
+void fitWidthToText(QLineEdit* field, int minimumWidth) {
+    // Room for the frame and the text margins on both sides.
+    const int needed = field->fontMetrics().horizontalAdvance(field->text()) + 14;
+    field->setFixedWidth(qMax(minimumWidth, needed));
+}
+
+}  // namespace
+
+void showWholeText(QLineEdit* field, int minimumWidth) {
+    field->setMaxLength(32767);
+    fitWidthToText(field, minimumWidth);
+    // Once per field: a second call must not add a second resize on every change.
+    static const char* const followed = "vantorelWholeText";
+    if (field->property(followed).toBool()) {
+        return;
+    }
+    field->setProperty(followed, true);
+    QObject::connect(field, &QLineEdit::textChanged, field,
+                     [field, minimumWidth] { fitWidthToText(field, minimumWidth); });
+}
+
+QString fontToolTip(const QString& text) {
+    return QStringLiteral("<FONT>") + text + QStringLiteral("</FONT>");
+}
+
+}  // namespace EditorSupport
