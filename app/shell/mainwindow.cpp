@@ -41,7 +41,9 @@
 #include "firmware/newfirmwarechecker.h"
 #include "firmware/newfirmwarecheckerdialog.h"
 #include "firmware/newfirmwarecheckermanager.h"
+#include "firmware/vantorelfirmwaretoolwindow.h"
 #include "profile_editor/hardwaredropdown.h"
+#include "xml_profiles/xmlmanager.h"
 
 namespace {
 
@@ -172,6 +174,7 @@ QObject* MainWindow::wiredObject(const QString& field) const {
     const QList<QPair<const char*, QObject*>> fields = {
         {"updateChecker", updateChecker},
         {"importMain", importMain},
+        {"xmlManager", xmlManager},
         {"hexManager", hexManager},
         {"updateManager", updateManager},
         {"hardwareSelector", hardwareSelector},
@@ -193,6 +196,9 @@ QObject* MainWindow::wiredObject(const QString& field) const {
 void MainWindow::createManagers() {
     importMain = new ImportProfiles::ImportProfilesMain(this, generator, nullptr);
     keepForProcessLifetime(importMain);
+    xmlManager = new XMLGeneratorParser::XMLManager(this, ui->profileNamesList, importMain,
+                                                    generator, nullptr);
+    keepForProcessLifetime(xmlManager);
     hexManager = new HEXGeneratorParser::HEXManager(this, ui->profileNamesList, generator,
                                                     importMain, nullptr);
     keepForProcessLifetime(hexManager);
@@ -202,9 +208,12 @@ void MainWindow::createManagers() {
 }
 
 void MainWindow::connectComponents() {
+    connect(this, SIGNAL(exportToXML(bool)), xmlManager, SLOT(on_exportAsXMLButtonClicked(bool)));
+    connect(this, SIGNAL(importFromXML(bool)), xmlManager, SLOT(on_importFromXMLButtonClicked()));
     connect(generator, SIGNAL(strictVXFileLoaded()), hexManager, SLOT(importFSElements()));
     connect(generator, SIGNAL(strictVXFileLoaded()), hardwareSelector, SLOT(disable()));
     connect(generator, SIGNAL(masterVXFileLoaded()), hardwareSelector, SLOT(enable()));
+    connect(xmlManager, SIGNAL(unitSettingsRead_xml(bool)), this, SLOT(unitSettingsRead(bool)));
     connect(hexManager, SIGNAL(sortedFSElements()), generator, SLOT(chooseNewVXFile()));
     connect(configFile, SIGNAL(parsed()), this, SLOT(checkForUpdates()));
     connect(updateManager, SIGNAL(newBundle()), this, SLOT(reloadBundle()));
@@ -294,6 +303,12 @@ void MainWindow::connectCommands() {
 }
 
 void MainWindow::runFirmwareToolAlone() {
+    // Only the closing is connected: the tool's requests to reload, reset or connect reach
+    // nothing in this mode.
+    auto* tool = new FirmwareTool::VantorelFirmwareToolWindow(this);
+    auto* loop = new QEventLoop(this);
+    connect(tool, SIGNAL(closing()), loop, SLOT(quit()));
+    loop->exec();
     endStartUp(0);
 }
 
@@ -375,7 +390,14 @@ void MainWindow::on_actionExit() {
     QCoreApplication::exit(0);
 }
 
-void MainWindow::on_flashFirmware() {}
+void MainWindow::on_flashFirmware() {
+    // Shows itself, application-modal, and is disposed of when closed.
+    auto* tool = new FirmwareTool::VantorelFirmwareToolWindow(this);
+    connect(tool, SIGNAL(flashed()), this, SLOT(reloadBundle()));
+    connect(tool, SIGNAL(resetVantorelSignalFT(QString)), this,
+            SLOT(onDisconnectAndResetWithPort(QString)));
+    connect(tool, SIGNAL(connectVantorelSignalFT()), this, SLOT(onConnect()));
+}
 
 void MainWindow::disableToolbarActions(bool disable) {
     ui->menuBar->setEnabled(!disable);

@@ -24,6 +24,7 @@
 
 #include "app/shell/mainwindow.h"
 #include "firmware/newfirmwarechecker.h"
+#include "firmware/vantorelfirmwaretoolwindow.h"
 #include "tests/app/slottrace.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
@@ -187,6 +188,7 @@ private slots:
     void wiringRows();
 
     void updateCheckerRows();
+    void toolWindowRows();
 
     void connectionStates_data();
     void connectionStates();
@@ -401,6 +403,45 @@ void MainWindowWiringTest::updateCheckerRows() {
     config.close();
     QMetaObject::invokeMethod(window.get(), "readConfigFile", Qt::DirectConnection);
     QCOMPARE(window->wiredObject("updateChecker"), second.data());
+}
+
+// Rows 70 to 72 for each tool window opened from the menu; each opening makes another window.
+void MainWindowWiringTest::toolWindowRows() {
+    auto* flash = qobject_cast<QAction*>(find("actionFlashFirmware"));
+    QVERIFY(flash);
+    using ToolWindow = FirmwareTool::VantorelFirmwareToolWindow;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window->findChildren<ToolWindow*>().size(), 0);
+    flash->trigger();
+    flash->trigger();
+    const QList<ToolWindow*> tools = window->findChildren<ToolWindow*>();
+    QCOMPARE(tools.size(), 2);
+    for (ToolWindow* tool : tools) {
+        QVERIFY(tool->isVisible());
+        QCOMPARE(tool->windowModality(), Qt::ApplicationModal);
+    }
+    tools.at(1)->grab().save("/work/shots/w-i16/wiring-toolwindow.png");
+
+    ModalCloser closer;
+    for (ToolWindow* tool : tools) {
+        for (int row = 70; row <= 72; ++row) {
+            const Row& r = wiringTable[row - 1];
+            TestSupport::SlotTrace trace(tool, bareName(r.signal));
+            fire(tool, r);
+            QList<QByteArray> toWindow;
+            for (const auto& call : trace.calls()) {
+                if (call.first == window.get()) {
+                    toWindow << call.second;
+                }
+            }
+            QCOMPARE(toWindow, QList<QByteArray>{QMetaObject::normalizedSignature(r.slot)});
+        }
+    }
+    QPointer<ToolWindow> first = tools.at(0);
+    QPointer<ToolWindow> second = tools.at(1);
+    first->close();
+    second->close();
+    QTRY_VERIFY(!first && !second);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -686,6 +727,7 @@ void MainWindowWiringTest::firmwareToolFlag() {
 }
 
 void MainWindowWiringTest::forwardingSlots() {
+    ModalCloser closer;  // the XML manager's file dialogs
     QSignalSpy imports(window.get(), SIGNAL(importFromXML(bool)));
     QSignalSpy exports(window.get(), SIGNAL(exportToXML(bool)));
     QSignalSpy connects(window.get(), SIGNAL(masterConnectVantorelSignal()));
