@@ -1,0 +1,194 @@
+#include "device_link/ui/communicationdialog.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QProcess>
+
+#include "device_link/core/downloadprofiles.h"
+#include "device_link/core/uploadprofiles.h"
+#include "device_link/ui/connectdialog.h"
+#include "ui_communicationdialog.h"
+
+namespace UploadDownload {
+
+CommunicationDialog::CommunicationDialog(QWidget* parent, int mode)
+    : QDialog(parent), ui(new Ui_CommunicationDialog), mode(mode) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Progress"));
+    switch (mode) {
+        case Read:
+            ui->title->setText(QStringLiteral("Reading from Vantorel"));
+            ui->okButton->hide();
+            break;
+        case WriteSettings:
+            ui->title->setText(QStringLiteral("Writing Settings"));
+            break;
+        case WriteProfiles:
+            ui->title->setText(QStringLiteral("Writing to Vantorel"));
+            break;
+        default:
+            break;
+    }
+    ui->bar->setRange(0, 0);
+    ui->status->setText(QStringLiteral("Working..."));
+    show();
+}
+
+CommunicationDialog::~CommunicationDialog() {
+    delete ui;
+}
+
+void CommunicationDialog::setPort(const QString& devicePath) {
+    port = devicePath;
+}
+
+bool CommunicationDialog::start() {
+    switch (mode) {
+        case Read:
+        case WriteProfiles:
+            read();
+            break;
+        case WriteSettings:
+            write();
+            break;
+        default:
+            return false;
+    }
+    ui->okButton->setEnabled(false);
+    return true;
+}
+
+void CommunicationDialog::read() {
+    runGoing = true;
+    auto* worker = new DownloadProfiles(port, this);
+    connect(worker, SIGNAL(finished()), this, SLOT(readSuccess()));
+    connect(worker, SIGNAL(errorDownloading()), this, SLOT(readFail()));
+    worker->downloadHEX();
+}
+
+void CommunicationDialog::write() {
+    if (aborted) {
+        return;
+    }
+    runGoing = true;
+    auto* worker = new UploadProfiles(port, this);
+    connect(worker, SIGNAL(finished()), this, SLOT(writeSuccess()));
+    connect(worker, SIGNAL(errorUploading()), this, SLOT(writeFail()));
+    worker->eraseProfiles();
+}
+
+void CommunicationDialog::readSuccess() {
+    if (aborted) {
+        return;
+    }
+    runGoing = false;
+    if (mode == Read) {
+        close();
+    } else if (mode == WriteProfiles) {
+        if (readsDone > 0) {
+            ui->bar->setRange(0, 100);
+            ui->bar->setValue(100);
+            ui->status->setText(QStringLiteral("Success!"));
+            ui->okButton->setEnabled(true);
+        }
+        ++readsDone;
+    }
+    emit settingsRead();
+}
+
+void CommunicationDialog::writeSuccess() {
+    if (aborted) {
+        return;
+    }
+    runGoing = false;
+    if (mode == WriteSettings) {
+        ui->okButton->setEnabled(true);
+        ui->bar->setRange(0, 100);
+        ui->bar->setValue(100);
+        ui->status->setText(QStringLiteral("Success!"));
+    } else if (mode == WriteProfiles) {
+        ui->bar->setRange(0, 0);
+        ui->status->setText(QStringLiteral("Working..."));
+        read();
+    }
+    emit settingsWrite(true);
+}
+
+void CommunicationDialog::readFail() {
+    failed();
+}
+
+void CommunicationDialog::writeFail() {
+    failed();
+}
+
+void CommunicationDialog::failed() {
+    if (aborted) {
+        return;
+    }
+    runGoing = false;
+    ui->bar->setRange(0, 100);
+    ui->bar->setValue(0);
+    ui->status->setText(QStringLiteral("Failed!"));
+    emit settingsWrite(false);
+
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("Failed!"));
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::RichText);
+    box.setText(ConnectDialog::failureText());
+    box.addButton(QMessageBox::Ok);
+    box.exec();
+    close();
+}
+
+void CommunicationDialog::showMismatch() {
+    ui->status->setText(QStringLiteral("Failed!"));
+    ui->bar->setRange(0, 100);
+    ui->bar->setValue(0);
+    ui->errorIcon->setText(QStringLiteral("Communication Error!"));
+    ui->errorIcon->adjustSize();
+    ui->errorMessage->setText(
+        QStringLiteral("This Vantorel doesn't match either the hardware version or the barcode "
+                       "of the Vantorel previously connected!"));
+    ui->okButton->setEnabled(true);
+    // The wrapped sentence needs more height than the working look.
+    adjustSize();
+}
+
+void CommunicationDialog::showFailure() {
+    ui->bar->setRange(0, 100);
+    ui->bar->setValue(0);
+    ui->status->setText(QStringLiteral("Failed!"));
+    ui->okButton->setEnabled(true);
+}
+
+void CommunicationDialog::reportAbortOnce() {
+    if (!runGoing || aborted) {
+        return;
+    }
+    aborted = true;
+    runGoing = false;
+    // The run's processes end with the dialog; their reports must not come after this one.
+    for (QObject* child : children()) {
+        if (qobject_cast<DownloadProfiles*>(child) || qobject_cast<UploadProfiles*>(child)) {
+            child->disconnect(this);
+        }
+    }
+    emit settingsWrite(false);
+}
+
+void CommunicationDialog::closeEvent(QCloseEvent* event) {
+    reportAbortOnce();
+    QDialog::closeEvent(event);
+}
+
+void CommunicationDialog::done(int result) {
+    // Escape closes a dialog without a close event.
+    reportAbortOnce();
+    QDialog::done(result);
+}
+
+}  // namespace UploadDownload

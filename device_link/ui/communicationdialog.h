@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class Ui_CommunicationDialog;
+
+namespace UploadDownload {
+
+// The progress dialog of Read Data, Save Data and the settings pane's save: runs the uploader
+// steps of its mode in order, shows a busy bar and a status line and reports the outcome.
+// Deletes itself when closed; shows itself when constructed.
+//
+// Its workers belong to it, so closing it ends a run still going. Such a close is reported as
+// a failed transfer (settingsWrite(false)), once; a close after the outcome reports nothing.
+class CommunicationDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum Mode { Read = 0, WriteSettings = 1, WriteProfiles = 3 };
+
+    CommunicationDialog(QWidget* parent, int mode);
+    ~CommunicationDialog() override;
+
+    // The device path: "\\.\" followed by the port name.
+    void setPort(const QString& port);
+    // Starts the steps of the mode; false (and nothing done) for an unknown mode.
+    bool start();
+    // The device check failed: the mismatch look, no box.
+    void showMismatch();
+    // The read image could not be imported (the controller has said why in its own box): the
+    // failed look in place of a success look, no box.
+    void showFailure();
+
+    // True while an uploader run of this dialog is going.
+    bool isRunGoing() const { return runGoing; }
+
+signals:
+    void settingsRead();
+    void settingsWrite(bool ok);
+
+public slots:
+    void write();
+    void readSuccess();
+    void readFail();
+    void writeSuccess();
+    void writeFail();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+private:
+    void read();
+    void failed();
+    void reportAbortOnce();
+
+    Ui_CommunicationDialog* ui;
+    QString port;
+    int mode;
+    int readsDone = 0;
+    bool runGoing = false;
+    bool aborted = false;
+};
+
+}  // namespace UploadDownload

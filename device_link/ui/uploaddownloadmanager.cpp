@@ -1,0 +1,245 @@
+#include "device_link/ui/uploaddownloadmanager.h"
+
+#include <QMessageBox>
+#include <QTextStream>
+#include <QWidget>
+
+#include "HEXGeneratorParser/manager/hexmanager.h"
+#include "VXGenerator/profilesettings.h"
+#include "device_link/core/portenumerator.h"
+#include "device_link/core/resetframe.h"
+#include "device_link/ui/communicationdialog.h"
+#include "device_link/ui/connectdialog.h"
+
+namespace UploadDownload {
+
+namespace {
+void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+             Qt::TextFormat format = Qt::AutoText) {
+    QMessageBox box(parent);
+    box.setIcon(icon);
+    box.setWindowTitle(title);
+    box.setTextFormat(format);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+}  // namespace
+
+UploadDownloadManager::UploadDownloadManager(HEXGeneratorParser::HEXManager* hexManager,
+                                             QObject* parent)
+    : QObject(parent), hexManager(hexManager) {
+    connect(hexManager, SIGNAL(unitSettingsRead_hex(bool)), this,
+            SLOT(onImportedWithHardwareDefinitions(bool)));
+}
+
+QWidget* UploadDownloadManager::window() const {
+    return qobject_cast<QWidget*>(parent());
+}
+
+QString UploadDownloadManager::devicePath() const {
+    return PortEnumerator::devicePath(port);
+}
+
+// ---- Connect and Read Data ------------------------------------------------------------
+
+void UploadDownloadManager::on_connectButtonPressed() {
+    auto* dialog = new ConnectDialog(window());
+    connect(dialog, SIGNAL(COMPortChosen(QString)), this, SLOT(on_COMPortChosen(QString)));
+    dialog->show();
+    connect(dialog, SIGNAL(settingsRead()), this, SLOT(importFSElements()));
+}
+
+void UploadDownloadManager::on_COMPortChosen(QString chosen) {
+    port = chosen;
+}
+
+void UploadDownloadManager::on_readButtonPressed() {
+    auto* dialog = new CommunicationDialog(window(), CommunicationDialog::Read);
+    dialog->setPort(devicePath());
+    connect(dialog, SIGNAL(settingsWrite(bool)), this, SIGNAL(settingsWrite(bool)));
+    connect(dialog, SIGNAL(settingsRead()), this, SLOT(importFSElements()));
+    dialog->start();
+}
+
+QString UploadDownloadManager::outdatedProfilesHelpAddress() {
+    return QStringLiteral("https://" VANTOREL_HELP_HOST "/vantorel-suite-help#outdated_profiles");
+}
+
+QString UploadDownloadManager::importErrorTitle(int code) {
+    return code == 4 ? QStringLiteral("Outdated Profiles")
+                     : QStringLiteral("Import from HEX status");
+}
+
+QString UploadDownloadManager::importErrorText(int code) {
+    switch (code) {
+        case 0:
+            return QStringLiteral(
+                "An error occurred while reading profiles from HEX. Please try again.");
+        case 1:
+            return QStringLiteral(
+                "An error occurred while importing profiles from HEX: Invalid Checksum. Please "
+                "check firmware version and try again.");
+        case 2:
+            return QStringLiteral(
+                "An error occurred while importing profiles from HEX: Invalid Type Field. Please "
+                "try again.");
+        case 3:
+            return QStringLiteral(
+                "No page count when reading from Vantorel! Please reset your Vantorel so it can "
+                "recover.");
+        case 4:
+            return QStringLiteral(
+                       "An error occurred while importing profiles.<br/><br/>This can happen when "
+                       "trying to connect to a Vantorel with outdated firmware or outdated "
+                       "profiles. Please click <a href=\"") +
+                   outdatedProfilesHelpAddress() +
+                   QStringLiteral(
+                       "\">here</a> for more information on how to upgrade to the latest "
+                       "firmware correctly.");
+        default:
+            return QStringLiteral(
+                "An error occurred while importing profiles from HEX. Please try again.");
+    }
+}
+
+void UploadDownloadManager::showImportError(int code) {
+    const bool critical = code == 3 || code < 0 || code > 4;
+    showBox(window(), critical ? QMessageBox::Critical : QMessageBox::Warning,
+            importErrorTitle(code), importErrorText(code), code == 4 ? Qt::RichText : Qt::AutoText);
+}
+
+void UploadDownloadManager::showUnsupportedHardware() {
+    showBox(window(), QMessageBox::Critical, QStringLiteral("Unsupported Hardware"),
+            QStringLiteral("This Vantorel's hardware version is not supported by this version "
+                           "of the Vantorel Software Suite. No profiles were read from it, and "
+                           "nothing will be written to it."));
+}
+
+void UploadDownloadManager::onImportedWithHardwareDefinitions(bool read) {
+    if (read) {
+        importedWithHardwareDefinitions = true;
+    }
+}
+
+void UploadDownloadManager::importFSElements() {
+    // After Save Data the read-back's progress dialog has already shown its success look;
+    // an image that then fails to import must not be left looking like a success.
+    QPointer<CommunicationDialog> readBack = qobject_cast<CommunicationDialog*>(sender());
+    emit settingsRead(true);
+    importedWithHardwareDefinitions = false;
+    try {
+        hexManager->importFSElements();
+    } catch (int code) {
+        if (readBack) {
+            readBack->showFailure();
+        }
+        showImportError(code);
+        emit settingsRead(false);
+        return;
+    }
+    if (!importedWithHardwareDefinitions) {
+        // The version values chose no definitions of this charger: staying connected would
+        // let Save Data write an image without its profiles.
+        if (readBack) {
+            readBack->showFailure();
+        }
+        showUnsupportedHardware();
+        emit settingsRead(false);
+    }
+}
+
+// ---- Save Data --------------------------------------------------------------------------
+
+void UploadDownloadManager::on_writeButtonPressed() {
+    const int count = hexManager->getNumProfiles();
+    const int allowed = hexManager->getNumProfilesAllowed();
+    if (allowed < count) {
+        QMessageBox box(window());
+        box.setWindowTitle(QStringLiteral("Upload profiles status"));
+        box.setText(QStringLiteral("You currently have ") + QString::number(count) +
+                    QStringLiteral(" profiles, but only ") + QString::number(allowed) +
+                    QStringLiteral(" profiles can be exported to the Vantorel. Please delete "
+                                   "some profiles and try again"));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+        return;
+    }
+    if (writeDialog) {
+        // An earlier Save Data's dialog still waiting: it no longer takes part.
+        disconnect(this, SIGNAL(continueWrite()), writeDialog, SLOT(write()));
+    }
+    auto* dialog = new CommunicationDialog(window(), CommunicationDialog::WriteProfiles);
+    writeDialog = dialog;
+    dialog->setPort(devicePath());
+    connect(dialog, SIGNAL(settingsWrite(bool)), this, SIGNAL(settingsWrite(bool)));
+    connect(dialog, SIGNAL(settingsRead()), hexManager, SLOT(compareVantorelAndVX()));
+    connect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
+    dialog->start();
+}
+
+void UploadDownloadManager::continueWithWrite(bool match) {
+    // The dialog may have been closed meanwhile; then there is nothing to continue.
+    CommunicationDialog* dialog = writeDialog;
+    writeDialog = nullptr;
+    if (!dialog) {
+        return;
+    }
+    if (!match) {
+        dialog->showMismatch();
+        disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
+        emit settingsWrite(false);
+        return;
+    }
+    if (!hexManager->writeProfilesAndSettingsToHEX(QString())) {
+        disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
+        showBox(window(), QMessageBox::Critical, QStringLiteral("Error while uploading!"),
+                QStringLiteral("An error occured while exporting profiles to HEX. Please try "
+                               "again."));
+        return;
+    }
+    disconnect(dialog, SIGNAL(settingsRead()), hexManager, SLOT(compareVantorelAndVX()));
+    connect(dialog, SIGNAL(settingsRead()), this, SLOT(importFSElements()));
+    emit continueWrite();
+    disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
+}
+
+// ---- The settings pane's save -------------------------------------------------------------
+
+void UploadDownloadManager::saveUnitSettingsToVan(QList<ProfileSettings*> profiles) {
+    const bool exported = hexManager->writeProfilesToHEX(profiles);
+    // The profiles were built for this write alone and are handed over with it.
+    qDeleteAll(profiles);
+    if (!exported) {
+        showBox(window(), QMessageBox::Critical, QStringLiteral("Error while uploading!"),
+                QStringLiteral("An error occured while exporting settings to HEX. Please try "
+                               "again."));
+        return;
+    }
+    auto* dialog = new CommunicationDialog(window(), CommunicationDialog::WriteSettings);
+    dialog->setPort(devicePath());
+    connect(dialog, SIGNAL(settingsWrite(bool)), this, SIGNAL(unitSettingsWrite(bool)));
+    dialog->start();
+}
+
+// ---- Disconnect and reset ---------------------------------------------------------------
+
+void UploadDownloadManager::on_disconnectButtonPressed() {
+    emit settingsRead(false);
+    ResetFrame::send(port, window());
+}
+
+void UploadDownloadManager::onResetFromFirmware(QString firmwarePort) {
+    port = firmwarePort.remove(PortEnumerator::devicePathPrefix);
+    on_disconnectButtonPressed();
+}
+
+void UploadDownloadManager::onResetFinished(int, QProcess::ExitStatus) {}
+
+void UploadDownloadManager::onResetFailed(QProcess::ProcessError error) {
+    QTextStream(stdout) << "Error resetting: " << int(error) << Qt::endl;
+}
+
+}  // namespace UploadDownload

@@ -1,0 +1,155 @@
+#include "tests/transfers/chargerbench.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QWidget>
+
+#include "device_link/core/portenumerator.h"
+
+namespace TransferTests {
+
+namespace {
+QString scriptPath() {
+    return TestSupport::sourcePath("scripts/simulated-charger.sh");
+}
+}  // namespace
+
+ChargerBench::ChargerBench() {
+    ok = dir.isValid() && scriptState.isValid() &&
+         QFile::copy(QStringLiteral(BOOTLINK_SIM), dir.filePath("bootlink.exe")) &&
+         QFile::copy(TestSupport::sourcePath("resources/device/device.txt"),
+                     dir.filePath("device.txt"));
+    writePortsFile();
+    qputenv("VANTOREL_PORTS_FILE", dir.filePath("ports.txt").toLocal8Bit());
+    qputenv("VANTOREL_SIM_CALL_LOG", dir.filePath("calls.log").toLocal8Bit());
+    qunsetenv("VANTOREL_SIM_FAULT");
+    previousSource = PortEnumerator::setSource(&portSource);
+}
+
+ChargerBench::~ChargerBench() {
+    for (const QString& state : scriptChargerDirs) {
+        QProcess::execute("bash", {scriptPath(), "stop", "--dir", state});
+    }
+    PortEnumerator::setSource(previousSource);
+    qunsetenv("VANTOREL_PORTS_FILE");
+    qunsetenv("VANTOREL_SIM_CALL_LOG");
+    qunsetenv("VANTOREL_SIM_FAULT");
+}
+
+void ChargerBench::writePortsFile() {
+    dir.writeFile("ports.txt", (listed.join('\n') + '\n').toUtf8());
+}
+
+QString ChargerBench::flashPath(const QString& name) const {
+    for (const QString& line : listed) {
+        const QStringList fields = line.split('\t');
+        if (fields.value(0) == name) {
+            return fields.value(2);
+        }
+    }
+    return dir.filePath(name + ".flash");
+}
+
+void ChargerBench::addCharger(const QString& name) {
+    listed << name + "\t\t" + dir.filePath(name + ".flash");
+    writePortsFile();
+    plug(name);
+}
+
+bool ChargerBench::addScriptCharger(const QString& name, const QString& seedHex) {
+    const QString state = scriptState.filePath(name);
+    QProcess p;
+    p.start("bash", {scriptPath(), "start", "--dir", state, "--name", name, "--uploader",
+                     QStringLiteral(BOOTLINK_SIM), "--fresh", "--seed",
+                     seedHex.isEmpty() ? QStringLiteral("none") : seedHex});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return false;
+    }
+    if (!scriptChargerDirs.contains(state)) {
+        scriptChargerDirs << state;
+    }
+    // Started again under the same name: another charger on that port.
+    for (int i = listed.size() - 1; i >= 0; --i) {
+        if (listed.at(i).section('\t', 0, 0) == name) {
+            listed.removeAt(i);
+        }
+    }
+    // The script lists its one port in its own folder; the bench's list holds them all.
+    listed << name + '\t' + state + '/' + name + '\t' + state + '/' + name + ".flash";
+    writePortsFile();
+    plug(name);
+    portSource.setSystemPath(name, state + '/' + name);
+    return QFileInfo(state + '/' + name).exists() &&
+           QFileInfo(state + '/' + name + ".flash").isFile();
+}
+
+bool ChargerBench::seed(const QString& name, const QString& hexPath) {
+    QFile::remove(dir.filePath("seed.hex"));
+    if (!QFile::copy(hexPath, dir.filePath("seed.hex"))) {
+        return false;
+    }
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTOREL_SIM_CALL_LOG", "/dev/null");
+    env.remove("VANTOREL_SIM_FAULT");
+    p.setProcessEnvironment(env);
+    p.start(dir.filePath("bootlink.exe"), {"-s", "\\\\.\\" + name, "-h", "-V", "-w", "seed.hex"});
+    const bool done =
+        p.waitForFinished(15000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    QFile::remove(dir.filePath("seed.hex"));
+    return done;
+}
+
+void ChargerBench::plug(const QString& name) {
+    PortSource::Device device;
+    device.portName = name;
+    device.friendlyName = "Simulated Vantorel charger (" + name + ")";
+    device.enumeratorName = "USB";
+    device.hardwareId = "USB\\VID_0403&PID_6001";
+    portSource.removeDevice(name);
+    portSource.addDevice(device);
+}
+
+void ChargerBench::unplug(const QString& name) {
+    portSource.removeDevice(name);
+}
+
+bool ChargerBench::queueFaults(const QString& name, const QStringList& runs) {
+    QFile f(flashPath(name) + ".faults");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    return f.write((runs.join('\n') + '\n').toUtf8()) > 0;
+}
+
+QByteArray ChargerBench::flash(const QString& name) const {
+    return TestSupport::readAll(flashPath(name));
+}
+
+QByteArray ChargerBench::profileArea(const QString& name) const {
+    return flash(name).mid(2 * 0x9C00, 2048);
+}
+
+QStringList ChargerBench::runs() const {
+    QStringList out;
+    const QStringList lines =
+        QString::fromUtf8(dir.readFile("calls.log")).split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QStringList fields = line.split('\t');
+        out << fields.value(5) + ' ' + fields.value(2);
+    }
+    return out;
+}
+
+void shot(QWidget* widget, const QString& name) {
+    const QByteArray folder = qgetenv("VANTOREL_SHOTS_DIR");
+    if (folder.isEmpty() || !widget) {
+        return;
+    }
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    widget->grab().save(QString::fromLocal8Bit(folder) + '/' + name + ".png");
+}
+
+}  // namespace TransferTests

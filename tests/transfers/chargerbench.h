@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "device_link/core/portsource.h"
+#include "tests/support/tempworkdir.h"
+
+class QWidget;
+
+namespace TransferTests {
+
+// A working directory set up for uploader runs against simulated chargers: the simulated
+// uploader installed as "bootlink.exe", the shipped "device.txt", and a port list file (named
+// by VANTOREL_PORTS_FILE) that the uploader finds the chargers in. The suite's port list comes
+// from an in-memory port source installed for the bench's lifetime, so a test plugs and
+// unplugs ports at will.
+class ChargerBench {
+public:
+    ChargerBench();
+    ~ChargerBench();
+    ChargerBench(const ChargerBench&) = delete;
+    ChargerBench& operator=(const ChargerBench&) = delete;
+
+    bool isValid() const { return ok; }
+
+    // Lists a charger for the uploader (its flash erased until seeded) and plugs its port in.
+    void addCharger(const QString& name);
+    // A charger on a real pseudo-terminal, started by scripts/simulated-charger.sh and seeded
+    // with an Intel HEX image (empty path: erased); listed and plugged in as addCharger does.
+    // Called again with the same name, another charger takes the port (a fresh flash).
+    bool addScriptCharger(const QString& name, const QString& seedHex);
+    // Writes an Intel HEX image into a charger's flash with the uploader's own write command.
+    bool seed(const QString& name, const QString& hexPath);
+
+    void plug(const QString& name);
+    void unplug(const QString& name);
+    InMemoryPortSource& ports() { return portSource; }
+
+    // Queues one fault line per coming run on the charger ("none" for a run without one).
+    bool queueFaults(const QString& name, const QStringList& runs);
+    // The charger's whole flash and its 2048-byte profile area.
+    QByteArray flash(const QString& name) const;
+    QByteArray profileArea(const QString& name) const;
+    // One line per uploader run: the run's switch (-l, -E, -w) and its port.
+    QStringList runs() const;
+
+    TestSupport::TempWorkDir& work() { return dir; }
+    QString flashPath(const QString& name) const;
+
+private:
+    void writePortsFile();
+
+    TestSupport::TempWorkDir dir;
+    QTemporaryDir scriptState;
+    InMemoryPortSource portSource;
+    PortSource* previousSource = nullptr;
+    QStringList listed;             // "name\tdevice path\tflash path" lines
+    QStringList scriptChargerDirs;  // state folders of the script's chargers, stopped at the end
+    bool ok = false;
+};
+
+// Saves a grab of the widget as NAME.png in the folder named by VANTOREL_SHOTS_DIR, when set.
+void shot(QWidget* widget, const QString& name);
+
+// Waits, running the event loop, until the condition holds or the time is up; then a little
+// longer, so that reports coming late are seen too.
+template <typename Condition>
+bool settle(Condition condition, int timeoutMs = 15000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < timeoutMs) {
+        QTest::qWait(10);
+    }
+    const bool held = condition();
+    QTest::qWait(300);
+    return held;
+}
+
+}  // namespace TransferTests

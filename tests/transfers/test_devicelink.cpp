@@ -1,0 +1,793 @@
+// The device link end to end against simulated chargers on real pseudo-terminals: Connect and
+// Read Data for every hardware variant, Save Data with its device check and capacity check,
+// the settings pane's save, every import error and every uploader fault at every step, and
+// Disconnect with restart. The suite around the device link is put together here as the main
+// window wires it: the settings model, the import pipeline, the HEX manager and a profile
+// list of rows.
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "HEXGeneratorParser/manager/hexmanager.h"
+#include "ImportProfiles/importprofilesmain.h"
+#include "VXGenerator/generator.h"
+#include "VXGenerator/profilesettings.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
+#include "device_link/core/resetframe.h"
+#include "device_link/core/uploaderruns.h"
+#include "device_link/ui/communicationdialog.h"
+#include "device_link/ui/connectdialog.h"
+#include "device_link/ui/uploaddownloadmanager.h"
+#include "profile_editor/rows/profilename.h"
+#include "profile_editor/rows/profilenamelistwidget.h"
+#include "tests/support/modalboxrecorder.h"
+#include "tests/support/testmain.h"
+#include "tests/transfers/chargerbench.h"
+
+using TestSupport::ModalBoxRecorder;
+using TransferTests::ChargerBench;
+using TransferTests::settle;
+using UploadDownload::CommunicationDialog;
+using UploadDownload::ConnectDialog;
+using UploadDownload::UploadDownloadManager;
+
+namespace {
+
+const QString kPort = "COM7";
+const QString kRead = "-l \\\\.\\COM7", kErase = "-E \\\\.\\COM7", kWrite = "-w \\\\.\\COM7";
+const QByteArray kErasedWord = QByteArray::fromHex("FFFFFF00");
+
+QString fixture(const QString& name) {
+    return TestSupport::sourcePath("tests/transfers/fixtures/" + name);
+}
+QString imageFixture(const QString& name) {
+    return TestSupport::sourcePath("tests/image/fixtures/" + name);
+}
+// The profile area as the charger's flash holds an image: bytes 0 and 2 of every word
+// exchanged, then erased words.
+QByteArray area(const QByteArray& image) {
+    QByteArray out = image;
+    for (int i = 0; i + 3 < out.size(); i += 4) {
+        const char first = out.at(i);
+        out[i] = out.at(i + 2);
+        out[i + 2] = first;
+    }
+    while (out.size() < 2048) {
+        out += kErasedWord;
+    }
+    return out;
+}
+QList<bool> bools(const QSignalSpy& spy) {
+    QList<bool> out;
+    for (const QList<QVariant>& args : spy) {
+        out << args.value(0).toBool();
+    }
+    return out;
+}
+QString value(const ProfileSettings* p, const char* member) {
+    return p->getSettings()->getSetting(QLatin1String(member))->getValueString();
+}
+
+// The suite around the device link, wired as the main window wires it.
+class Suite : public QObject {
+    Q_OBJECT
+public:
+    QWidget window;
+    QListWidget* list;
+    HParser::Generator generator;
+    ImportProfiles::ImportProfilesMain importer;
+    HEXGeneratorParser::HEXManager hex;
+    UploadDownloadManager* link;
+    bool connected = false;
+    int disconnects = 0;
+    int strictImports = 0;
+
+    Suite()
+        : list(new QListWidget(&window)),
+          importer(&window, &generator, nullptr),
+          hex(&window, list, loaded(generator), &importer, nullptr),
+          link(new UploadDownloadManager(&hex, &window)) {
+        ProfileNameListWidget::setProfileList(list);
+        connect(&importer, &ImportProfiles::ImportProfilesMain::profileReadyForImport, this,
+                &Suite::addRow);
+        connect(&hex, &HEXGeneratorParser::HEXManager::deleteAllProfiles, this,
+                &Suite::deleteAllRows);
+        connect(&hex, SIGNAL(sortedFSElements()), &generator, SLOT(chooseNewVXFile()));
+        connect(&generator, SIGNAL(strictVXFileLoaded()), &hex, SLOT(importFSElements()));
+        connect(&hex, SIGNAL(vantorelAndVXMatch(bool)), link, SLOT(continueWithWrite(bool)));
+        connect(&importer, SIGNAL(profilesLastImported(QList<ProfileSettings*>)), link,
+                SLOT(saveUnitSettingsToVan(QList<ProfileSettings*>)));
+        connect(&hex, SIGNAL(unitSettingsRead_hex(bool)), link, SIGNAL(unitSettingsRead(bool)));
+        connect(link, &UploadDownloadManager::unitSettingsRead, this,
+                [this](bool) { ++strictImports; });
+        for (const char* sig : {SIGNAL(settingsRead(bool)), SIGNAL(settingsWrite(bool)),
+                                SIGNAL(unitSettingsWrite(bool))}) {
+            connect(link, sig, this, SLOT(vantorelConnected(bool)));
+        }
+    }
+    ~Suite() override {
+        deleteAllRows();
+        delete list;
+    }
+
+    static HParser::Generator* loaded(HParser::Generator& g) {
+        g.setVXFilePath("master.vx");
+        g.setTooltipsFilePath("setting_tooltips.txt");
+        g.loadVXAndTooltips();
+        return &g;
+    }
+
+    QStringList titles() const {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) {
+            ProfileName* row = ProfileNameListWidget::rowWidgetAt(list, i);
+            out << (row ? value(row->getProfileSettings(), "title") : QString("<no row>"));
+        }
+        return out;
+    }
+    ProfileName* row(int i) const { return ProfileNameListWidget::rowWidgetAt(list, i); }
+
+    // A profile made in the suite, as the wizard makes it.
+    void addNewProfile(const QString& chemistry) {
+        auto* p = new ProfileSettings;
+        QVERIFY(p->initialize(chemistry, &generator));
+        p->markAsNew();
+        addRow(p, false, false);
+    }
+    // Moves a row, as the list does: a clone goes in, the old item goes.
+    void moveRow(int from, int to) {
+        auto* item = static_cast<ProfileNameListWidget*>(list->item(from));
+        ProfileNameListWidget* copy = item->clone();
+        delete list->takeItem(from);
+        copy->insertIntoList(to);
+    }
+
+public slots:
+    void addRow(ProfileSettings* profile, bool active, bool isDefault) {
+        auto* item = new ProfileNameListWidget(profile);
+        item->addToList();
+        item->getProfileName()->setActive(active);
+        item->getProfileName()->setDefault(isDefault);
+        owned << profile;
+    }
+    void deleteAllRows() {
+        while (list->count() > 0) {
+            delete list->takeItem(0);
+        }
+        qDeleteAll(owned);
+        owned.clear();
+    }
+    // The main window's connection-state switch: leaving the connected state reloads the
+    // master definitions.
+    void vantorelConnected(bool on) {
+        if (on) {
+            connected = true;
+        } else if (connected) {
+            connected = false;
+            ++disconnects;
+            generator.loadMasterVXFile();
+        }
+    }
+
+private:
+    QList<ProfileSettings*> owned;
+};
+
+}  // namespace
+
+class DeviceLinkTest : public QObject {
+    Q_OBJECT
+    ChargerBench* bench = nullptr;
+    Suite* suite = nullptr;
+
+    bool startCharger(const QString& seed) { return bench->addScriptCharger(kPort, seed); }
+
+    CommunicationDialog* progressDialog() const {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<CommunicationDialog*>(w); d && d->isVisible()) {
+                return d;
+            }
+        }
+        return nullptr;
+    }
+    static QString status(QWidget* dialog) {
+        auto* label = dialog ? dialog->findChild<QLabel*>("status") : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    // Connect through the connect dialog on the charger's port; true once the read has ended
+    // and its image has gone to import.
+    bool connectCharger(QSignalSpy& reads) {
+        suite->link->on_connectButtonPressed();
+        QPointer<ConnectDialog> dialog = suite->window.findChild<ConnectDialog*>();
+        if (!dialog) {
+            return false;
+        }
+        auto* combo = dialog->findChild<QComboBox*>("comPortsDropdown");
+        combo->setCurrentIndex(combo->findText(kPort));
+        const int before = reads.count();
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        return settle([&]() { return dialog.isNull() && reads.count() > before; }) &&
+               suite->link->getPort() == kPort;
+    }
+    // Connects and checks that the charger's profiles are in the list.
+    bool connectOk() {
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        return connectCharger(reads) && suite->connected && reads.count() == 1;
+    }
+
+private slots:
+    void initTestCase() {
+        if (QStandardPaths::findExecutable("socat").isEmpty()) {
+            QSKIP("socat is not installed: no pseudo-terminal for the simulated charger");
+        }
+        UploadDownload::ResetFrame::setPause([](int) {});
+    }
+    void cleanupTestCase() { UploadDownload::ResetFrame::setPause({}); }
+    void init() {
+        bench = new ChargerBench;
+        QVERIFY(bench->isValid());
+        for (const QString f : {"master.vx", "48V_FSv1.vx", "48V_FSv2.vx", "24V_rev7.vx",
+                                "72V_rev7.vx", "setting_tooltips.txt"}) {
+            QVERIFY(QFile::copy(TestSupport::sourcePath("resources/definitions/" + f),
+                                bench->work().filePath(f)));
+        }
+        suite = new Suite;
+        QVERIFY(suite->generator.isMasterLoaded());
+    }
+    void cleanup() {
+        delete suite;
+        suite = nullptr;
+        delete bench;
+        bench = nullptr;
+    }
+
+    // ---- Connect and Read Data ------------------------------------------------------
+
+    void connectToEveryVariant_data() {
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<QString>("definitions");
+        QTest::addColumn<int>("voltage");
+        QTest::addColumn<QStringList>("firstTitles");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("refused");
+        const QStringList full{"Nickel", "Lead", "Lithium", "ABCDEFGHIJKL"};
+        QTest::newRow("48 V, first generation")
+            << imageFixture("full_fsv1.hex") << "48V_FSv1.vx" << 48 << full << 17 << QStringList{};
+        QTest::newRow("48 V") << imageFixture("full_fsv2.hex") << "48V_FSv2.vx" << 48 << full << 17
+                              << QStringList{};
+        QTest::newRow("24 V") << imageFixture("full_24v.hex") << "24V_rev7.vx" << 24 << full << 17
+                              << QStringList{};
+        QTest::newRow("72 V") << imageFixture("full_72v.hex") << "72V_rev7.vx" << 72 << full << 17
+                              << QStringList{};
+        QTest::newRow("48 V, hardware version 1")
+            << fixture("other_hw_fsv2.hex") << "48V_FSv2.vx" << 48 << full << 4 << QStringList{};
+        QTest::newRow("72 V with profiles beyond its limits")
+            << fixture("refused_72v.hex") << "72V_rev7.vx" << 72
+            << QStringList{"Nickel", "ABCDEFGHIJKL"} << 2
+            << QStringList{"Lead - Fast", "Lithium - "};
+    }
+    void connectToEveryVariant() {
+        QFETCH(QString, seed);
+        QFETCH(QString, definitions);
+        QFETCH(int, voltage);
+        QFETCH(QStringList, firstTitles);
+        QFETCH(int, rows);
+        QFETCH(QStringList, refused);
+        QVERIFY(startCharger(seed));
+        ModalBoxRecorder boxes;
+        if (!refused.isEmpty()) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        QVERIFY(connectCharger(reads));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(bools(reads), QList<bool>{true});
+        QVERIFY(suite->connected);
+        QCOMPARE(suite->generator.getVXFilePath(), definitions);
+        QVERIFY(!suite->generator.isMasterLoaded());
+        QCOMPARE(suite->generator.getHardwareVoltage(), voltage);
+        QCOMPARE(suite->strictImports, 1);
+        QCOMPARE(suite->list->count(), rows);
+        QCOMPARE(suite->titles().mid(0, firstTitles.size()), firstTitles);
+        if (refused.isEmpty()) {
+            QVERIFY(boxes.seen().isEmpty());
+        } else {
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, QString("Incompatible Profiles"));
+            for (const QString& name : refused) {
+                QVERIFY2(boxes.seen().at(0).text.contains(name), qPrintable(name));
+            }
+            QVERIFY(boxes.seen().at(0).text.contains("They can not be imported."));
+        }
+        QCOMPARE(bench->runs(), QStringList{kRead});
+
+        // Read Data reads the same charger again and offers the same profiles.
+        const QStringList before = suite->titles();
+        if (!refused.isEmpty()) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        suite->link->on_readButtonPressed();
+        QVERIFY(settle([&]() { return reads.count() == 2; }));
+        QCOMPARE(bools(reads), (QList<bool>{true, true}));
+        QCOMPARE(suite->titles(), before);
+        QCOMPARE(bench->runs(), (QStringList{kRead, kRead}));
+    }
+
+    // The hardware version chooses no definitions: refused, disconnected, nothing offered,
+    // and Save Data has no connected charger to write to.
+    void unsupportedHardwareIsRefused() {
+        QVERIFY(startCharger(fixture("unsupported_hw3.hex")));
+        suite->addNewProfile("Lithium");
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        QVERIFY(connectCharger(reads));
+        QVERIFY(settle([&]() { return reads.count() == 2; }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, QString("Unsupported Hardware"));
+        QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Critical);
+        QVERIFY(boxes.seen().at(0).text.contains("hardware version is not supported"));
+        QCOMPARE(bools(reads), (QList<bool>{true, false}));
+        QVERIFY(!suite->connected);
+        QCOMPARE(suite->disconnects, 1);
+        QVERIFY(suite->generator.isMasterLoaded());
+        QCOMPARE(suite->strictImports, 0);
+        // The list keeps what it held.
+        QCOMPARE(suite->titles(), QStringList{"Lithium"});
+        QCOMPARE(bench->runs(), QStringList{kRead});
+    }
+
+    void readDataBeforeAnyConnect() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        suite->link->on_readButtonPressed();
+        QVERIFY(settle([&]() { return writes.count() > 0; }));
+        QVERIFY(settle([&]() { return progressDialog() == nullptr; }));
+        QCOMPARE(bools(writes), QList<bool>{false});
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\"});
+    }
+
+    // ---- import errors ---------------------------------------------------------------
+
+    void importErrors_data() {
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<QString>("fault");  // of the connect's read
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("0: corrupt file")
+            << fixture("save_fsv2.hex") << "corrupt" << 0 << int(QMessageBox::Warning);
+        QTest::newRow("0: truncated file")
+            << fixture("save_fsv2.hex") << "truncated" << 0 << int(QMessageBox::Warning);
+        QTest::newRow("1: checksum")
+            << imageFixture("bad_checksum.hex") << "none" << 1 << int(QMessageBox::Warning);
+        QTest::newRow("2: unknown type")
+            << imageFixture("unknown_type.hex") << "none" << 2 << int(QMessageBox::Warning);
+        QTest::newRow("3: no page count")
+            << imageFixture("no_page_counter.hex") << "none" << 3 << int(QMessageBox::Critical);
+        QTest::newRow("3: erased charger")
+            << QString() << "none" << 3 << int(QMessageBox::Critical);
+        for (int t : {0, 1, 2}) {
+            QTest::newRow(qPrintable(QString("4: type byte %1").arg(t)))
+                << imageFixture(QString("low_type_%1.hex").arg(t)) << "none" << 4
+                << int(QMessageBox::Warning);
+        }
+    }
+    void importErrors() {
+        QFETCH(QString, seed);
+        QFETCH(QString, fault);
+        QFETCH(int, code);
+        QFETCH(int, icon);
+        QVERIFY(startCharger(seed));
+        QVERIFY(bench->queueFaults(kPort, {fault}));
+        suite->addNewProfile("Lead");
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        QVERIFY(connectCharger(reads));
+        QVERIFY(settle([&]() { return reads.count() == 2; }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        const ModalBoxRecorder::Box& box = boxes.seen().at(0);
+        QCOMPARE(box.title,
+                 code == 4 ? QString("Outdated Profiles") : QString("Import from HEX status"));
+        QCOMPARE(int(box.icon), icon);
+        QCOMPARE(box.defaultStandardButton, QMessageBox::Ok);
+        QCOMPARE(box.text, UploadDownloadManager::importErrorText(code));
+        QCOMPARE(bools(reads), (QList<bool>{true, false}));
+        QVERIFY(!suite->connected);
+        QVERIFY(suite->generator.isMasterLoaded());
+        QCOMPARE(suite->titles(), QStringList{"Lead"});
+    }
+
+    void importErrorTexts_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0
+                           << "An error occurred while reading profiles from HEX. Please try "
+                              "again.";
+        QTest::newRow("1") << 1
+                           << "An error occurred while importing profiles from HEX: Invalid "
+                              "Checksum. Please check firmware version and try again.";
+        QTest::newRow("2") << 2
+                           << "An error occurred while importing profiles from HEX: Invalid "
+                              "Type Field. Please try again.";
+        QTest::newRow("3") << 3
+                           << "No page count when reading from Vantorel! Please reset your "
+                              "Vantorel so it can recover.";
+        QTest::newRow("4") << 4
+                           << "An error occurred while importing profiles.<br/><br/>This can "
+                              "happen when trying to connect to a Vantorel with outdated "
+                              "firmware or outdated profiles. Please click <a "
+                              "href=\"https://www.kestrom.example/vantorel-suite-help"
+                              "#outdated_profiles\">here</a> for more information on how to "
+                              "upgrade to the latest firmware correctly.";
+        QTest::newRow("any other") << 7
+                                   << "An error occurred while importing profiles from HEX. "
+                                      "Please try again.";
+    }
+    void importErrorTexts() {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        if (code == 4 && !UploadDownloadManager::outdatedProfilesHelpAddress().startsWith(
+                             "https://www.kestrom.example/")) {
+            QSKIP("built with another help host");
+        }
+        QCOMPARE(UploadDownloadManager::importErrorText(code), text);
+    }
+
+    // ---- Save Data -------------------------------------------------------------------
+
+    // Read, compare, write "fs_to_write.hex", erase, write, read back: the charger then
+    // holds the image worked out by hand for the edited list.
+    void saveDataWritesTheList() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        QCOMPARE(suite->titles(), (QStringList{"Nickel", "Lead", "Lithium", "ABCDEFGHIJKL"}));
+        suite->moveRow(3, 0);
+        suite->row(2)->getProfileSettings()->getSettings()->getSetting("title")->setValue(
+            QString("Renamed"));
+        suite->row(1)->setEditing(true);
+
+        ModalBoxRecorder boxes;
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        suite->link->on_writeButtonPressed();
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        QVERIFY(settle([&]() { return status(dialog) == "Success!"; }));
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(bools(writes), QList<bool>{true});
+        QCOMPARE(bools(reads), QList<bool>{true});  // the read-back went to import
+        QCOMPARE(bench->runs(), (QStringList{kRead, kRead, kErase, kWrite, kRead}));
+        const QByteArray expected = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
+        // The list shows what the charger now holds, numbered by row.
+        QCOMPARE(suite->titles(), (QStringList{"ABCDEFGHIJKL", "Nickel", "Renamed", "Lithium"}));
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(value(suite->row(i)->getProfileSettings(), "profile_id"), QString::number(i));
+        }
+        QVERIFY(suite->connected);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
+        QCOMPARE(writes.count(), 1);
+    }
+
+    // A different charger on the port before Save: the mismatch look, nothing erased or
+    // written, and no "fs_to_write.hex".
+    void saveDataToAnotherCharger_data() {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("another barcode") << fixture("other_fsv2.hex");
+        QTest::newRow("another hardware version") << fixture("other_hw_fsv2.hex");
+        QTest::newRow("another variant") << imageFixture("full_24v.hex");
+    }
+    void saveDataToAnotherCharger() {
+        QFETCH(QString, other);
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        const QStringList before = suite->titles();
+        QVERIFY(startCharger(other));
+        const QByteArray otherFlash = bench->flash(kPort);
+        ModalBoxRecorder boxes;
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        suite->link->on_writeButtonPressed();
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        QVERIFY(settle([&]() { return writes.count() > 0; }));
+        QCOMPARE(bools(writes), QList<bool>{false});
+        QCOMPARE(status(dialog), QString("Failed!"));
+        QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(), QString("Communication Error!"));
+        TransferTests::shot(dialog, "devicelink-mismatch");
+        QVERIFY(boxes.seen().isEmpty());
+        QVERIFY(!bench->work().exists("fs_to_write.hex"));
+        QCOMPARE(bench->runs(), (QStringList{kRead, kRead}));
+        QCOMPARE(bench->flash(kPort), otherFlash);
+        QCOMPARE(suite->titles(), before);
+        QVERIFY(!suite->connected);
+
+        // The dialog closed, a late verdict finds nothing to continue.
+        dialog->close();
+        QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
+        suite->link->continueWithWrite(true);
+        QTest::qWait(300);
+        QCOMPARE(bench->runs().size(), 2);
+        QVERIFY(!bench->work().exists("fs_to_write.hex"));
+    }
+
+    void capacity_data() {
+        QTest::addColumn<int>("added");
+        QTest::newRow("17 profiles") << 0;
+        QTest::newRow("18 profiles") << 1;
+    }
+    void capacity() {
+        QFETCH(int, added);
+        QVERIFY(startCharger(imageFixture("full_fsv2.hex")));
+        QVERIFY(connectOk());
+        for (int i = 0; i < added; ++i) {
+            suite->addNewProfile("Nickel");
+        }
+        QCOMPARE(suite->hex.getNumProfiles(), 17 + added);
+        QCOMPARE(suite->hex.getNumProfilesAllowed(), 17);
+        ModalBoxRecorder boxes;
+        if (added) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        suite->link->on_writeButtonPressed();
+        if (added) {
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, QString("Upload profiles status"));
+            QCOMPARE(boxes.seen().at(0).icon, QMessageBox::NoIcon);
+            QCOMPARE(boxes.seen().at(0).defaultStandardButton, QMessageBox::Ok);
+            QCOMPARE(boxes.seen().at(0).text,
+                     QString("You currently have 18 profiles, but only 17 profiles can be "
+                             "exported to the Vantorel. Please delete some profiles and try "
+                             "again"));
+            QVERIFY(progressDialog() == nullptr);
+            QTest::qWait(300);
+            QCOMPARE(bench->runs(), QStringList{kRead});
+            QCOMPARE(writes.count(), 0);
+            QVERIFY(suite->connected);
+        } else {
+            QPointer<CommunicationDialog> dialog = progressDialog();
+            QVERIFY(settle([&]() { return status(dialog) == "Success!"; }));
+            QVERIFY(boxes.seen().isEmpty());
+            QCOMPARE(bools(writes), QList<bool>{true});
+            QCOMPARE(bench->runs(), (QStringList{kRead, kRead, kErase, kWrite, kRead}));
+            QCOMPARE(suite->list->count(), 17);
+            dialog->close();
+        }
+    }
+
+    // The image cannot be written to "fs_to_write.hex": the box, nothing erased or written.
+    void saveDataExportFails() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        QVERIFY(QDir().mkpath(bench->work().filePath("fs_to_write.hex/in-the-way")));
+        const QByteArray flash = bench->flash(kPort);
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        suite->link->on_writeButtonPressed();
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(boxes.waitForBoxes(1, 15000));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().at(0).title, QString("Error while uploading!"));
+        QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Critical);
+        QCOMPARE(boxes.seen().at(0).text,
+                 QString("An error occured while exporting profiles to HEX. Please try again."));
+        QTest::qWait(500);
+        QCOMPARE(bench->runs(), (QStringList{kRead, kRead}));
+        QCOMPARE(bench->flash(kPort), flash);
+        QCOMPARE(writes.count(), 0);
+        // Closing the dialog left waiting reports nothing; a later verdict is ignored.
+        QVERIFY(dialog);
+        dialog->close();
+        QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
+        suite->link->continueWithWrite(true);
+        emit suite->link->continueWrite();
+        QTest::qWait(300);
+        QCOMPARE(bench->runs().size(), 2);
+        QCOMPARE(writes.count(), 0);
+    }
+
+    // Every fault the simulated uploader can inject, at every step of Save Data: reported
+    // once, never as success, the list unchanged.
+    void saveDataFaults_data() {
+        QTest::addColumn<int>("step");  // 0 read, 1 erase, 2 write, 3 read-back
+        QTest::addColumn<QString>("fault");
+        const QStringList anyRun{
+            "exit:3",         "exit:9",        "crash",      "marker:findfile", "marker:comport",
+            "marker:timeout", "marker:device", "marker:stx", "marker:verify",   "hang"};
+        const QStringList readsOnly{"nofile", "truncated", "corrupt"};
+        const char* names[] = {"read", "erase", "write", "read-back"};
+        for (int step = 0; step < 4; ++step) {
+            QStringList faults = anyRun;
+            if (step == 0 || step == 3) {
+                faults += readsOnly;
+            }
+            for (const QString& fault : faults) {
+                QTest::newRow(qPrintable(QString(names[step]) + ", " + fault)) << step << fault;
+            }
+        }
+    }
+    void saveDataFaults() {
+        QFETCH(int, step);
+        QFETCH(QString, fault);
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        const QStringList before = suite->titles();
+        const QByteArray seeded = bench->profileArea(kPort);
+        QStringList queue;
+        for (int i = 0; i < step; ++i) {
+            queue << "none";
+        }
+        QVERIFY(bench->queueFaults(kPort, queue << fault));
+
+        ModalBoxRecorder boxes;
+        const bool hang = fault == "hang";
+        const bool badFile = fault == "truncated" || fault == "corrupt";
+        if (!hang && !(badFile && step == 0)) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        QStringList looks;
+        suite->link->on_writeButtonPressed();
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        connect(dialog, &CommunicationDialog::settingsWrite, this,
+                [&]() { looks << status(dialog); });
+        const int runsAtFault = 2 + step;  // the connect's read comes first
+        if (hang) {
+            QVERIFY(settle(
+                [&]() { return bench->runs().size() == runsAtFault && dialog->isRunGoing(); }));
+            dialog->close();
+        }
+        QVERIFY(settle([&]() {
+            return dialog.isNull() || status(dialog) == "Failed!" || status(dialog) == "Success!";
+        }));
+        QVERIFY(settle([&]() { return boxes.allAnswered(); }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        if (dialog) {
+            looks << status(dialog);
+            dialog->close();
+        }
+        QTest::qWait(300);
+
+        // One report of the failure: a failed transfer, the failed device check, or (for a
+        // read-back that cannot be imported) the import's box and the disconnect.
+        const QList<bool> written = bools(writes);
+        if (step == 3) {
+            QCOMPARE(written.value(0), true);  // the write itself went through
+            if (badFile) {
+                QCOMPARE(written, QList<bool>{true});
+                QCOMPARE(bools(reads), (QList<bool>{true, false}));
+                QCOMPARE(boxes.seen().at(0).title, QString("Import from HEX status"));
+            } else {
+                QCOMPARE(written, (QList<bool>{true, false}));
+                QCOMPARE(reads.count(), 0);
+            }
+            QCOMPARE(bench->profileArea(kPort),
+                     area(TestSupport::readAll(fixture("save_fsv2.bin"))));
+        } else {
+            QCOMPARE(written, QList<bool>{false});
+            QCOMPARE(reads.count(), 0);
+        }
+        QCOMPARE(boxes.seen().size(), hang || (badFile && step == 0) ? 0 : 1);
+        if (!hang && !badFile) {
+            QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        }
+        QVERIFY(!looks.contains("Success!") || step == 3);
+        QVERIFY(!looks.isEmpty());
+        if (!hang) {
+            QCOMPARE(looks.last(), QString("Failed!"));
+        }
+        QVERIFY(!suite->connected);
+        QCOMPARE(bench->runs().size(), runsAtFault);
+        QCOMPARE(suite->titles(), before);
+        if (step <= 1) {
+            QCOMPARE(bench->profileArea(kPort), seeded);
+        }
+        QVERIFY(!UploadDownload::UploaderRuns::isBusy("\\\\.\\COM7"));
+    }
+
+    // ---- the settings pane's save ------------------------------------------------------
+
+    void settingsPaneSave() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        // The pane's save: the profiles of the last read, rebuilt, with the device settings.
+        suite->importer.sendProfilesToUploader();
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        QVERIFY(settle([&]() { return unitWrites.count() > 0; }));
+        QCOMPARE(bools(unitWrites), QList<bool>{true});
+        QCOMPARE(writes.count(), 0);
+        QCOMPARE(status(dialog), QString("Success!"));
+        QCOMPARE(bench->runs(), (QStringList{kRead, kErase, kWrite}));
+        // Nothing was edited: the charger holds what it held.
+        QCOMPARE(bench->profileArea(kPort), area(TestSupport::readAll(fixture("save_fsv2.bin"))));
+        dialog->close();
+    }
+
+    void settingsPaneSaveExportFails() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        QVERIFY(QDir().mkpath(bench->work().filePath("fs_to_write.hex/in-the-way")));
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
+        suite->importer.sendProfilesToUploader();
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().at(0).title, QString("Error while uploading!"));
+        QCOMPARE(boxes.seen().at(0).text,
+                 QString("An error occured while exporting settings to HEX. Please try again."));
+        QVERIFY(progressDialog() == nullptr);
+        QTest::qWait(300);
+        QCOMPARE(bench->runs(), QStringList{kRead});
+        QCOMPARE(unitWrites.count(), 0);
+    }
+
+    // ---- Disconnect and reset ---------------------------------------------------------
+
+    void disconnectWithRestart() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        ModalBoxRecorder boxes;
+        suite->link->on_disconnectButtonPressed();
+        QCOMPARE(bools(reads), QList<bool>{false});
+        QVERIFY(!suite->connected);
+        QVERIFY(boxes.seen().isEmpty());
+        const QString rx = bench->flashPath(kPort).chopped(QString(".flash").size()) + ".rx";
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readAll(rx), QByteArray::fromHex("555500000004"),
+                                  5000);
+    }
+
+    void resetFromTheFirmwareTool() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        suite->link->onResetFromFirmware("\\\\.\\COM7");
+        QCOMPARE(suite->link->getPort(), QString("COM7"));
+        QCOMPARE(bools(reads), QList<bool>{false});
+        const QString rx = bench->flashPath(kPort).chopped(QString(".flash").size()) + ".rx";
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readAll(rx), QByteArray::fromHex("555500000004"),
+                                  5000);
+        // A later Read Data uses that port.
+        suite->link->on_readButtonPressed();
+        QVERIFY(settle([&]() { return reads.count() == 2; }));
+        QCOMPARE(bench->runs(), QStringList{kRead});
+    }
+
+    void disconnectWithoutACharger() {
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        suite->link->on_COMPortChosen("COM41");
+        suite->link->on_disconnectButtonPressed();
+        QCOMPARE(bools(reads), QList<bool>{false});
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().at(0).title, QString("Failed Opening Serial Port"));
+    }
+};
+
+VANTOREL_TEST_MAIN(DeviceLinkTest)
+#include "test_devicelink.moc"

@@ -1,0 +1,623 @@
+// The connect and progress dialogs driven with QTest against the simulated charger: the live
+// port list, button states, each mode's steps and looks, every failure's box and every way of
+// closing them, with and without a run going.
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "device_link/core/uploaderruns.h"
+#include "device_link/ui/communicationdialog.h"
+#include "device_link/ui/connectdialog.h"
+#include "tests/support/modalboxrecorder.h"
+#include "tests/support/testmain.h"
+#include "tests/transfers/chargerbench.h"
+
+using TestSupport::ModalBoxRecorder;
+using TransferTests::ChargerBench;
+using TransferTests::settle;
+using TransferTests::shot;
+using UploadDownload::CommunicationDialog;
+using UploadDownload::ConnectDialog;
+
+namespace {
+// Word 0x9C00 = 11 22 33, word 0x9C02 = 44 55 66, written by hand.
+const QByteArray kImage = ":020000040001F9\n:0838000011223300445566005B\n:00000001FF\n";
+const QString kMismatch =
+    "This Vantorel doesn't match either the hardware version or the barcode of the Vantorel "
+    "previously connected!";
+
+template <typename T>
+T* child(QWidget* w, const char* name) {
+    return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+QStringList items(QWidget* dialog) {
+    QStringList out;
+    auto* combo = child<QComboBox>(dialog, "comPortsDropdown");
+    for (int i = 0; combo && i < combo->count(); ++i) {
+        out << combo->itemText(i);
+    }
+    return out;
+}
+QString text(QWidget* w, const char* name) {
+    auto* label = child<QLabel>(w, name);
+    return label ? label->text() : QString("<none>");
+}
+QPushButton* okButton(QWidget* w) {
+    return child<QPushButton>(w, "okButton");
+}
+// "min..max@value" of a progress bar.
+QString bar(QWidget* w, const char* name) {
+    auto* b = child<QProgressBar>(w, name);
+    return b ? QString("%1..%2@%3").arg(b->minimum()).arg(b->maximum()).arg(b->value())
+             : QString("<none>");
+}
+QList<bool> bools(const QSignalSpy& spy) {
+    QList<bool> out;
+    for (const QList<QVariant>& args : spy) {
+        out << args.value(0).toBool();
+    }
+    return out;
+}
+// Polls of the port watcher come every 1000 ms.
+constexpr int kPollWait = 3000;
+}  // namespace
+
+class TransferDialogsTest : public QObject {
+    Q_OBJECT
+    ChargerBench* bench = nullptr;
+    QWidget* window = nullptr;  // stands in for the main window
+
+    // Waits until the dialog has gone (deleted on close).
+    static bool gone(const QPointer<QDialog>& d, int timeoutMs = 15000) {
+        return settle([&]() { return d.isNull(); }, timeoutMs);
+    }
+
+private slots:
+    void init() {
+        bench = new ChargerBench;
+        QVERIFY(bench->isValid());
+        window = new QWidget;
+        window->resize(400, 300);
+    }
+    void cleanup() {
+        delete window;  // ends any run still going (the connect dialog's worker lives here)
+        window = nullptr;
+        delete bench;
+        bench = nullptr;
+    }
+
+    // ---- connect dialog ----------------------------------------------------------------
+
+    void portListOrder_data() {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("reverse port order")
+            << QStringList{"COM1", "COM2", "COM10"} << QStringList{"COM10", "COM2", "COM1"};
+        QTest::newRow("whatever the system's order")
+            << QStringList{"COM10", "COM1", "COM2"} << QStringList{"COM10", "COM2", "COM1"};
+        QTest::newRow("legacy ttyS ports left out")
+            << QStringList{"ttyS0", "ttyUSB0", "COM3", "ttyS31"} << QStringList{"ttyUSB0", "COM3"};
+        QTest::newRow("only legacy ports") << QStringList{"ttyS0"} << QStringList{};
+        QTest::newRow("no ports") << QStringList{} << QStringList{};
+    }
+    void portListOrder() {
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, shown);
+        for (const QString& name : present) {
+            bench->plug(name);
+        }
+        QPointer<QDialog> dialog = new ConnectDialog(window);
+        dialog->show();
+        QCOMPARE(items(dialog), shown);
+        auto* combo = child<QComboBox>(dialog, "comPortsDropdown");
+        QCOMPARE(combo->currentIndex(), shown.isEmpty() ? -1 : 0);
+        QCOMPARE(okButton(dialog)->isEnabled(), !shown.isEmpty());
+        QCOMPARE(text(dialog, "errorMessage"),
+                 shown.isEmpty() ? QString("No COM Port available!") : QString());
+        QCOMPARE(dialog->windowTitle(), QString("Connect"));
+        QCOMPARE(text(dialog, "dialogTitleLabel"), QString("Connect to Vantorel"));
+        QCOMPARE(okButton(dialog)->text(), QString("Connect"));
+        QCOMPARE(okButton(dialog)->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(text(dialog, "statusLabel"), QString("Stopped"));
+        QCOMPARE(bar(dialog, "progressBar"), QString("0..100@0"));
+        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(dialog->size(), QSize(353, 236));
+        if (QTest::currentDataTag() == QByteArray("reverse port order")) {
+            shot(dialog, "connect-ports");
+        } else if (shown.isEmpty() && present.isEmpty()) {
+            shot(dialog, "connect-no-ports");
+        }
+    }
+
+    void portListFollowsPlugging() {
+        bench->plug("COM3");
+        QPointer<QDialog> dialog = new ConnectDialog(window);
+        dialog->show();
+        auto* combo = child<QComboBox>(dialog, "comPortsDropdown");
+        QCOMPARE(items(dialog), QStringList{"COM3"});
+
+        // Unplugging the only port.
+        bench->unplug("COM3");
+        QTRY_COMPARE_WITH_TIMEOUT(items(dialog), QStringList{}, kPollWait);
+        QVERIFY(!okButton(dialog)->isEnabled());
+        QCOMPARE(text(dialog, "errorMessage"), QString("No COM Port available!"));
+
+        // Plugging it in again.
+        bench->plug("COM3");
+        QTRY_COMPARE_WITH_TIMEOUT(items(dialog), QStringList{"COM3"}, kPollWait);
+        QVERIFY(okButton(dialog)->isEnabled());
+        QCOMPARE(text(dialog, "errorMessage"), QString());
+        QCOMPARE(combo->currentIndex(), 0);
+
+        // A new port refills the list; the first item is selected, whatever was before.
+        bench->plug("COM5");
+        bench->plug("COM10");
+        QTRY_COMPARE_WITH_TIMEOUT(items(dialog), (QStringList{"COM10", "COM5", "COM3"}), kPollWait);
+        combo->setCurrentIndex(2);
+        bench->plug("COM4");
+        QTRY_COMPARE_WITH_TIMEOUT(items(dialog), (QStringList{"COM10", "COM5", "COM4", "COM3"}),
+                                  kPollWait);
+        QCOMPARE(combo->currentText(), QString("COM10"));
+
+        // Unplugging one of several leaves the others and the button as they are.
+        combo->setCurrentIndex(3);
+        bench->unplug("COM5");
+        QTRY_COMPARE_WITH_TIMEOUT(items(dialog), (QStringList{"COM10", "COM4", "COM3"}), kPollWait);
+        QVERIFY(okButton(dialog)->isEnabled());
+        QCOMPARE(combo->currentText(), QString("COM3"));
+        QVERIFY(bench->runs().isEmpty());
+    }
+
+    void connectReadsAndCloses() {
+        bench->addCharger("COM3");
+        auto* dialog = new ConnectDialog(window);
+        QPointer<QDialog> guard = dialog;
+        dialog->show();
+        QSignalSpy chosen(dialog, SIGNAL(COMPortChosen(QString)));
+        QSignalSpy read(dialog, SIGNAL(settingsRead()));
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        QString statusAtRead;
+        connect(dialog, &ConnectDialog::settingsRead, this,
+                [&]() { statusAtRead = text(dialog, "statusLabel"); });
+
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toString(), QString("COM3"));
+        QVERIFY(!okButton(dialog)->isEnabled());
+        QCOMPARE(text(dialog, "statusLabel"), QString("Working..."));
+        QCOMPARE(bar(dialog, "progressBar").left(5), QString("0..0@"));
+        shot(dialog, "connect-working");
+
+        QVERIFY(gone(guard));
+        QCOMPARE(read.count(), 1);
+        QCOMPARE(write.count(), 0);
+        QCOMPARE(statusAtRead, QString("Connected!"));
+        QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
+        QVERIFY(bench->work().exists("fs_to_read.hex"));
+    }
+
+    void failedReadThenTryAgain() {
+        bench->addCharger("COM3");
+        bench->addCharger("COM4");
+        QVERIFY(bench->queueFaults("COM4", {"exit:3"}));
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        auto* dialog = new ConnectDialog(window);
+        QPointer<QDialog> guard = dialog;
+        dialog->show();
+        QSignalSpy read(dialog, SIGNAL(settingsRead()));
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        QCOMPARE(items(dialog), (QStringList{"COM4", "COM3"}));
+
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QVERIFY(boxes.waitForBoxes(1, 15000));
+        QVERIFY(settle([&]() { return okButton(dialog)->isEnabled(); }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        const ModalBoxRecorder::Box& box = boxes.seen().at(0);
+        QCOMPARE(box.title, QString("Failed!"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.text, ConnectDialog::failureText());
+        QVERIFY(box.text.contains("select \"Connect to PC\".</p>"));
+        QCOMPARE(QSet<QMessageBox::StandardButton>(box.standardButtons.begin(),
+                                                   box.standardButtons.end()),
+                 (QSet<QMessageBox::StandardButton>{QMessageBox::Cancel, QMessageBox::Ok}));
+        // OK leaves the dialog open for another try.
+        QVERIFY(!guard.isNull());
+        QCOMPARE(bools(write), QList<bool>{false});
+        QCOMPARE(read.count(), 0);
+        QCOMPARE(text(dialog, "statusLabel"), QString("Failed!"));
+        QCOMPARE(bar(dialog, "progressBar"), QString("0..100@0"));
+        QCOMPARE(okButton(dialog)->text(), QString("Try Again"));
+        shot(dialog, "connect-failed");
+
+        // Try Again reads the port selected now.
+        child<QComboBox>(dialog, "comPortsDropdown")->setCurrentIndex(1);
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QVERIFY(gone(guard));
+        QCOMPARE(read.count(), 1);
+        QCOMPARE(bools(write), QList<bool>{false});
+        QCOMPARE(bench->runs(), (QStringList{"-l \\\\.\\COM4", "-l \\\\.\\COM3"}));
+    }
+
+    void cancelInTheFailureBoxCloses() {
+        bench->addCharger("COM3");
+        QVERIFY(bench->queueFaults("COM3", {"crash"}));
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Cancel);
+        auto* dialog = new ConnectDialog(window);
+        QPointer<QDialog> guard = dialog;
+        dialog->show();
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QVERIFY(gone(guard));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(bools(write), QList<bool>{false});
+    }
+
+    // Closing the connect dialog, idle or during its read: the read runs to its end, and
+    // nothing is reported.
+    void closeConnectDialog_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("duringRead");
+        for (const QString way : {"window frame", "Escape"}) {
+            QTest::newRow(qPrintable(way + ", idle")) << way << false;
+            QTest::newRow(qPrintable(way + ", during the read")) << way << true;
+        }
+    }
+    void closeConnectDialog() {
+        QFETCH(QString, way);
+        QFETCH(bool, duringRead);
+        bench->addCharger("COM3");
+        QVERIFY(bench->queueFaults("COM3", {"slow:150"}));
+        auto* dialog = new ConnectDialog(window);
+        QPointer<QDialog> guard = dialog;
+        dialog->show();
+        QSignalSpy read(dialog, SIGNAL(settingsRead()));
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        if (duringRead) {
+            QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        }
+        if (way == "Escape") {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            dialog->close();
+        }
+        QVERIFY(gone(guard, 2000));
+        if (duringRead) {
+            // The read goes on without the dialog.
+            QVERIFY(settle([&]() { return bench->work().exists("fs_to_read.hex"); }));
+            QVERIFY(settle([&]() { return !UploadDownload::UploaderRuns::isBusy("\\\\.\\COM3"); }));
+        }
+        QCOMPARE(read.count(), 0);
+        QCOMPARE(write.count(), 0);
+        QCOMPARE(bench->runs().size(), duringRead ? 1 : 0);
+    }
+
+    // A port plugged in while the read is going must not enable the button: a second run
+    // would be started beside the first.
+    void portPluggedInDuringReadKeepsButtonDisabled() {
+        bench->addCharger("COM3");
+        bench->addCharger("COM4");
+        bench->unplug("COM4");
+        QVERIFY(bench->queueFaults("COM3", {"slow:700"}));
+        auto* dialog = new ConnectDialog(window);
+        QPointer<QDialog> guard = dialog;
+        dialog->show();
+        QSignalSpy read(dialog, SIGNAL(settingsRead()));
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+
+        // Every port gone, then two back: the list follows, the button stays off.
+        bench->unplug("COM3");
+        QTRY_COMPARE_WITH_TIMEOUT(items(dialog), QStringList{}, kPollWait);
+        bench->plug("COM3");
+        bench->plug("COM4");
+        QTRY_COMPARE_WITH_TIMEOUT(items(dialog), (QStringList{"COM4", "COM3"}), kPollWait);
+        QVERIFY(!okButton(dialog)->isEnabled());
+        QCOMPARE(text(dialog, "errorMessage"), QString());
+        // Not even a direct press starts a second run.
+        dialog->on_okButtonPressed();
+        QVERIFY(gone(guard));
+        QCOMPARE(read.count(), 1);
+        QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
+    }
+
+    // ---- progress dialog ---------------------------------------------------------------
+
+    void progressLooks_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<bool>("okShown");
+        QTest::newRow("read") << 0 << "Reading from Vantorel" << false;
+        QTest::newRow("write settings") << 1 << "Writing Settings" << true;
+        QTest::newRow("write profiles") << 3 << "Writing to Vantorel" << true;
+    }
+    void progressLooks() {
+        QFETCH(int, mode);
+        QFETCH(QString, heading);
+        QFETCH(bool, okShown);
+        auto* dialog = new CommunicationDialog(window, mode);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QString("Progress"));
+        QCOMPARE(text(dialog, "title"), heading);
+        QCOMPARE(text(dialog, "status"), QString("Working..."));
+        QCOMPARE(bar(dialog, "bar").left(5), QString("0..0@"));
+        QCOMPARE(okButton(dialog)->isVisible(), okShown);
+        QCOMPARE(okButton(dialog)->text(), QString("Ok"));
+        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+        QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(dialog->minimumWidth() >= 460);
+        shot(dialog, QString("progress-mode%1-working").arg(mode));
+        dialog->close();
+    }
+
+    void unknownModeStartsNothing() {
+        bench->addCharger("COM3");
+        auto* dialog = new CommunicationDialog(window, 2);
+        dialog->setPort("\\\\.\\COM3");
+        QVERIFY(!dialog->start());
+        QVERIFY(okButton(dialog)->isEnabled());
+        QTest::qWait(300);
+        QVERIFY(bench->runs().isEmpty());
+        dialog->close();
+    }
+
+    void readModeClosesBeforeReporting() {
+        bench->addCharger("COM3");
+        auto* dialog = new CommunicationDialog(window, 0);
+        QPointer<QDialog> guard = dialog;
+        dialog->setPort("\\\\.\\COM3");
+        QSignalSpy read(dialog, SIGNAL(settingsRead()));
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        bool visibleAtRead = true;
+        connect(dialog, &CommunicationDialog::settingsRead, this,
+                [&]() { visibleAtRead = dialog->isVisible(); });
+        QVERIFY(dialog->start());
+        QVERIFY(!okButton(dialog)->isEnabled());
+        QVERIFY(gone(guard));
+        QCOMPARE(read.count(), 1);
+        QCOMPARE(write.count(), 0);
+        QVERIFY(!visibleAtRead);
+        QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
+    }
+
+    void writeSettingsMode() {
+        bench->addCharger("COM3");
+        QVERIFY(bench->work().writeFile("fs_to_write.hex", kImage));
+        auto* dialog = new CommunicationDialog(window, 1);
+        QPointer<QDialog> guard = dialog;
+        dialog->setPort("\\\\.\\COM3");
+        QSignalSpy read(dialog, SIGNAL(settingsRead()));
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        QVERIFY(dialog->start());
+        QVERIFY(!okButton(dialog)->isEnabled());
+        QVERIFY(settle([&]() { return write.count() > 0; }));
+        QCOMPARE(bools(write), QList<bool>{true});
+        QCOMPARE(read.count(), 0);
+        QCOMPARE(text(dialog, "status"), QString("Success!"));
+        QCOMPARE(bar(dialog, "bar"), QString("0..100@100"));
+        QVERIFY(okButton(dialog)->isEnabled());
+        shot(dialog, "progress-mode1-success");
+        QCOMPARE(bench->runs(), (QStringList{"-E \\\\.\\COM3", "-w \\\\.\\COM3"}));
+        QCOMPARE(bench->profileArea("COM3").left(12), QByteArray::fromHex("112233004455660"
+                                                                          "0FFFFFF00"));
+        // OK closes it, and a close after the outcome reports nothing more.
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QVERIFY(gone(guard, 2000));
+        QCOMPARE(write.count(), 1);
+    }
+
+    void writeProfilesModeShowsSuccessOnlyAfterTheReadBack() {
+        bench->addCharger("COM3");
+        QVERIFY(bench->work().writeFile("fs_to_write.hex", kImage));
+        auto* dialog = new CommunicationDialog(window, 3);
+        QPointer<QDialog> guard = dialog;
+        dialog->setPort("\\\\.\\COM3");
+        QSignalSpy read(dialog, SIGNAL(settingsRead()));
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        QVERIFY(dialog->start());
+        QVERIFY(settle([&]() { return read.count() > 0; }));
+        // The first read waits for the device check.
+        QCOMPARE(read.count(), 1);
+        QCOMPARE(write.count(), 0);
+        QCOMPARE(text(dialog, "status"), QString("Working..."));
+        QVERIFY(!okButton(dialog)->isEnabled());
+        QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
+
+        dialog->write();
+        QVERIFY(settle([&]() { return read.count() > 1; }));
+        QCOMPARE(read.count(), 2);
+        QCOMPARE(bools(write), QList<bool>{true});
+        QCOMPARE(text(dialog, "status"), QString("Success!"));
+        QCOMPARE(bar(dialog, "bar"), QString("0..100@100"));
+        QVERIFY(okButton(dialog)->isEnabled());
+        shot(dialog, "progress-mode3-success");
+        QCOMPARE(bench->runs(), (QStringList{"-l \\\\.\\COM3", "-E \\\\.\\COM3", "-w \\\\.\\COM3",
+                                             "-l \\\\.\\COM3"}));
+        QVERIFY(bench->work().readFile("fs_to_read.hex").contains(":1038000011223300445566"));
+        dialog->close();
+        QVERIFY(gone(guard, 2000));
+        QCOMPARE(write.count(), 1);
+    }
+
+    void mismatchLook() {
+        bench->addCharger("COM3");
+        ModalBoxRecorder boxes;
+        auto* dialog = new CommunicationDialog(window, 3);
+        QPointer<QDialog> guard = dialog;
+        dialog->setPort("\\\\.\\COM3");
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        QVERIFY(dialog->start());
+        QVERIFY(settle([&]() { return !dialog->isRunGoing(); }));
+        dialog->showMismatch();
+        QCOMPARE(text(dialog, "status"), QString("Failed!"));
+        QCOMPARE(bar(dialog, "bar"), QString("0..100@0"));
+        QCOMPARE(text(dialog, "errorIcon"), QString("Communication Error!"));
+        QCOMPARE(text(dialog, "errorMessage"), kMismatch);
+        QVERIFY(okButton(dialog)->isEnabled());
+        shot(dialog, "progress-mode3-mismatch");
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QVERIFY(gone(guard, 2000));
+        QCOMPARE(write.count(), 0);
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
+    }
+
+    // Every failing step: the box, one false, never the success look, then the dialog goes.
+    void failures_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("faults");  // one per run
+        QTest::addColumn<QStringList>("runs");
+        QTest::addColumn<QList<bool>>("reports");
+        const QString l = "-l \\\\.\\COM3", e = "-E \\\\.\\COM3", w = "-w \\\\.\\COM3";
+        QTest::newRow("read, exit 3")
+            << 0 << QStringList{"exit:3"} << QStringList{l} << QList<bool>{false};
+        QTest::newRow("read, no file")
+            << 0 << QStringList{"nofile"} << QStringList{l} << QList<bool>{false};
+        QTest::newRow("settings, erase crashes")
+            << 1 << QStringList{"crash"} << QStringList{e} << QList<bool>{false};
+        QTest::newRow("settings, write fails")
+            << 1 << QStringList{"none", "exit:6"} << QStringList{e, w} << QList<bool>{false};
+        QTest::newRow("profiles, first read times out")
+            << 3 << QStringList{"exit:9"} << QStringList{l} << QList<bool>{false};
+        QTest::newRow("profiles, erase fails")
+            << 3 << QStringList{"none", "marker:stx"} << QStringList{l, e} << QList<bool>{false};
+        QTest::newRow("profiles, write crashes") << 3 << QStringList{"none", "none", "crash"}
+                                                 << QStringList{l, e, w} << QList<bool>{false};
+        // The write itself went through (true), the read-back did not (false).
+        QTest::newRow("profiles, read-back fails")
+            << 3 << QStringList{"none", "none", "none", "marker:comport"} << QStringList{l, e, w, l}
+            << QList<bool>{true, false};
+    }
+    void failures() {
+        QFETCH(int, mode);
+        QFETCH(QStringList, faults);
+        QFETCH(QStringList, runs);
+        QFETCH(QList<bool>, reports);
+        bench->addCharger("COM3");
+        QVERIFY(bench->work().writeFile("fs_to_write.hex", kImage));
+        QVERIFY(bench->queueFaults("COM3", faults));
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        auto* dialog = new CommunicationDialog(window, mode);
+        QPointer<QDialog> guard = dialog;
+        dialog->setPort("\\\\.\\COM3");
+        QSignalSpy read(dialog, SIGNAL(settingsRead()));
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        QStringList looks;
+        connect(dialog, &CommunicationDialog::settingsWrite, this, [&](bool ok) {
+            looks << text(dialog, "status");
+            if (!ok) {
+                shot(dialog, QString("progress-mode%1-failed").arg(mode));
+            }
+        });
+        if (mode == 3) {
+            // The device check passes: the controller tells the dialog to write.
+            connect(
+                dialog, &CommunicationDialog::settingsRead, dialog,
+                [&]() {
+                    if (read.count() == 1) {
+                        dialog->write();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        QVERIFY(dialog->start());
+        QVERIFY(gone(guard));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Warning);
+        QCOMPARE(boxes.seen().at(0).text, ConnectDialog::failureText());
+        QCOMPARE(boxes.seen().at(0).standardButtons,
+                 QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(bools(write), reports);
+        QVERIFY(!looks.contains("Success!"));
+        QCOMPARE(looks.last(), QString("Failed!"));
+        QCOMPARE(bench->runs(), runs);
+    }
+
+    // Closing while a run is going ends the run and reports one failed transfer; closing
+    // after the outcome reports nothing.
+    void closeWhileRunning_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<int>("runsBeforeClose");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QList<bool>>("reports");
+        for (const QString way : {"window frame", "Escape"}) {
+            QTest::newRow(qPrintable("read, " + way))
+                << 0 << QStringList{"hang"} << 1 << way << QList<bool>{false};
+            QTest::newRow(qPrintable("settings erase, " + way))
+                << 1 << QStringList{"hang"} << 1 << way << QList<bool>{false};
+            QTest::newRow(qPrintable("settings write, " + way))
+                << 1 << QStringList{"none", "hang"} << 2 << way << QList<bool>{false};
+            QTest::newRow(qPrintable("profiles first read, " + way))
+                << 3 << QStringList{"hang"} << 1 << way << QList<bool>{false};
+            QTest::newRow(qPrintable("profiles erase, " + way))
+                << 3 << QStringList{"none", "hang"} << 2 << way << QList<bool>{false};
+            QTest::newRow(qPrintable("profiles write, " + way))
+                << 3 << QStringList{"none", "none", "hang"} << 3 << way << QList<bool>{false};
+            QTest::newRow(qPrintable("profiles read-back, " + way))
+                << 3 << QStringList{"none", "none", "none", "hang"} << 4 << way
+                << QList<bool>{true, false};
+        }
+        QTest::newRow("settings, after success")
+            << 1 << QStringList{} << 2 << "window frame" << QList<bool>{true};
+        QTest::newRow("profiles, waiting for the device check")
+            << 3 << QStringList{} << 1 << "window frame" << QList<bool>{};
+    }
+    void closeWhileRunning() {
+        QFETCH(int, mode);
+        QFETCH(QStringList, faults);
+        QFETCH(int, runsBeforeClose);
+        QFETCH(QString, way);
+        QFETCH(QList<bool>, reports);
+        bench->addCharger("COM3");
+        QVERIFY(bench->work().writeFile("fs_to_write.hex", kImage));
+        if (!faults.isEmpty()) {
+            QVERIFY(bench->queueFaults("COM3", faults));
+        }
+        ModalBoxRecorder boxes;
+        auto* dialog = new CommunicationDialog(window, mode);
+        QPointer<QDialog> guard = dialog;
+        dialog->setPort("\\\\.\\COM3");
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        int reads = 0;
+        if (mode == 3 &&
+            QTest::currentDataTag() != QByteArray("profiles, waiting for the device check")) {
+            connect(
+                dialog, &CommunicationDialog::settingsRead, dialog,
+                [&]() {
+                    if (++reads == 1) {
+                        dialog->write();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        QVERIFY(dialog->start());
+        // Wait until the step in question has started (or, without a hang, has ended).
+        QVERIFY(settle([&]() {
+            return bench->runs().size() == runsBeforeClose &&
+                   (faults.isEmpty() ? !dialog->isRunGoing() : dialog->isRunGoing());
+        }));
+        if (way == "Escape") {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            dialog->close();
+        }
+        QVERIFY(gone(guard, 5000));
+        QTest::qWait(500);
+        QCOMPARE(bools(write), reports);
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(bench->runs().size(), runsBeforeClose);
+        QVERIFY(!UploadDownload::UploaderRuns::isBusy("\\\\.\\COM3"));
+    }
+};
+
+VANTOREL_TEST_MAIN(TransferDialogsTest)
+#include "test_transferdialogs.moc"
