@@ -1,7 +1,9 @@
 #include "profile_editor/basicsettingsgrid.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSpacerItem>
+#include <QStyle>
 
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
@@ -23,11 +25,17 @@ BasicSettingsGrid::BasicSettingsGrid(HParser::StructSettings* structSettings, HP
 
     const QFont nameFont = EditorSupport::labelFontAt(15);
     const QFont fieldFont = EditorSupport::labelFontAt(18);
+    // The 18-point numbers need more than 26 pixels in some fonts; the field grows to fit
+    // them, and the rows keep close together so that three still fit the editor's area.
+    const QStyle* style = QApplication::style();
+    setContentsMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin), 2,
+                       style->pixelMetric(QStyle::PM_LayoutRightMargin), 2);
     addItem(new QSpacerItem(0, 0, QSizePolicy::Maximum, QSizePolicy::Expanding), 0, 0);
     int r = 1;
     for (HParser::StructSetting* s : settings) {
         const QString tip = toolTips.value(s->getName());
-        addItem(new QSpacerItem(65, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), r, 0);
+        // The indent gives way before a long name is cut.
+        addItem(new QSpacerItem(65, 0, QSizePolicy::Preferred, QSizePolicy::Minimum), r, 0);
 
         auto* name = new QLabel(s->getDisplayName());
         name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -47,16 +55,17 @@ BasicSettingsGrid::BasicSettingsGrid(HParser::StructSettings* structSettings, HP
             auto* field = new SettingsLineEdit(true);
             field->setSetting(s);
             field->setFixedWidth(85);
-            field->setFixedHeight(26);
             field->setMaxLength(6);
             field->setFont(fieldFont);
+            const int fieldHeight = qMax(26, field->fontMetrics().height() + 4);
+            field->setFixedHeight(fieldHeight);
             field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             addWidget(field, r, 1);
 
             auto* unit = new QLabel(s->getUnit());
             unit->setFont(fieldFont);
-            unit->setFixedHeight(30);
-            unit->setFixedWidth(70);
+            unit->setFixedHeight(qMax(30, fieldHeight));
+            unit->setFixedWidth(qMax(70, unit->minimumSizeHint().width()));
             if (!tip.isEmpty()) {
                 unit->setToolTip(EditorSupport::fontToolTip(tip));
             }

@@ -10,6 +10,7 @@
 #include "VXGenerator/generator.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "profile_editor/settingslineedit.h"
 
 namespace EditorSupport {
 
@@ -83,6 +84,10 @@ void fitWidthToText(QLineEdit* field, int minimumWidth) {
 
 void showWholeText(QLineEdit* field, int minimumWidth) {
     field->setMaxLength(32767);
+    // A text set under the old limit was cut: show the bound value again, whole.
+    if (auto* bound = qobject_cast<SettingsLineEdit*>(field)) {
+        bound->updateView();
+    }
     fitWidthToText(field, minimumWidth);
     // Once per field: a second call must not add a second resize on every change.
     static const char* const followed = "vantorelWholeText";

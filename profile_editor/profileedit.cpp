@@ -11,6 +11,13 @@
 ProfileEdit::ProfileEdit(HParser::Generator* g, ProfileSettings* p, QWidget* parent)
     : QWidget(parent), form(new Ui_ProfileEdit()), generator(g), profile(p) {
     form->setupUi(this);
+    // The statistics heading keeps its centre but grows when its font needs more room than
+    // the form gives it.
+    const QRect heading = form->label->geometry();
+    const QSize needed = form->label->sizeHint().expandedTo(heading.size());
+    form->label->setGeometry(
+        QRect(QPoint(0, 0), needed)
+            .translated(heading.center() - QRect(QPoint(0, 0), needed).center()));
     HParser::StructSettings* settings = profile->getSettings();
 
     QList<HParser::StructSetting*> statistics;

@@ -56,6 +56,8 @@ SettingSlider::SettingSlider(HParser::StructSetting* s, const QString& toolTip, 
     spinBox->setAlignment(Qt::AlignRight | Qt::AlignTrailing | Qt::AlignVCenter);
     spinBox->setKeyboardTracking(false);
     spinBox->setFont(font);
+    // Wide enough for the longest value in the enlarged font (0.087 needs more than 60).
+    spinBox->setFixedWidth(qMax(60, spinBox->sizeHint().width()));
     grid->addWidget(spinBox, 1, 0);
 
     auto* unitLabel = new QLabel(setting->getUnit());

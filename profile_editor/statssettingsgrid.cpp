@@ -1,7 +1,9 @@
 #include "profile_editor/statssettingsgrid.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSpacerItem>
+#include <QStyle>
 #include <cmath>
 
 #include "VXGenerator/formula.h"
@@ -45,8 +47,15 @@ StatsSettingsGrid::StatsSettingsGrid(const QList<HParser::StructSetting*>& stats
     }
 
     const QFont font = EditorSupport::labelFont(1);
+    // The editor gives the statistics 135 pixels: a heading and four rows fit when the rows
+    // are as high as their text rather than 50 pixels each.
     auto* totals = new QLabel(QStringLiteral("<b>Lifetime Totals</b>"));
     totals->setFont(font);
+    const int rowHeight = qMax(20, totals->fontMetrics().height() + 6);
+    const QStyle* style = QApplication::style();
+    setContentsMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin), 2,
+                       style->pixelMetric(QStyle::PM_LayoutRightMargin), 2);
+    setVerticalSpacing(2);
     addWidget(totals, 0, 2, 1, 2, Qt::AlignCenter);
     auto* averages = new QLabel(QStringLiteral("<b>Averages</b>"));
     averages->setFont(font);
@@ -62,7 +71,7 @@ StatsSettingsGrid::StatsSettingsGrid(const QList<HParser::StructSetting*>& stats
                 auto* name = new QLabel(QStringLiteral("<b>") + s->getDisplayName() +
                                         QStringLiteral(":</b>"));
                 name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                name->setFixedHeight(50);
+                name->setFixedHeight(rowHeight);
                 name->setFont(font);
                 addWidget(name, t, 0, Qt::AlignVCenter);
             }
@@ -83,15 +92,19 @@ StatsSettingsGrid::StatsSettingsGrid(const QList<HParser::StructSetting*>& stats
         auto* unit =
             new QLabel(QStringLiteral("<FONT>") + s->getUnit() + QStringLiteral("</FONT>"));
         unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        unit->setFixedHeight(50);
+        unit->setFixedHeight(rowHeight);
         unit->setFont(font);
         addWidget(unit, t, v + 1, Qt::AlignVCenter);
 
-        setRowMinimumHeight(t, 50);
+        setRowMinimumHeight(t, rowHeight);
         ++t;
     }
-    addItem(new QSpacerItem(0, 0, QSizePolicy::Maximum, QSizePolicy::Expanding), t, 2);
+    // The closing spacers go below the last row: in a row of their own they cannot stretch
+    // the last total away from the others.
+    const int closing = qMax(t, rowCount());
+    addItem(new QSpacerItem(0, 0, QSizePolicy::Maximum, QSizePolicy::Expanding), closing, 2);
     for (int column : {1, 4, 7}) {
-        addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Maximum), t, column);
+        addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Maximum), closing,
+                column);
     }
 }

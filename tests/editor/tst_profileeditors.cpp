@@ -158,7 +158,6 @@ void TestProfileEditors::profileEditForm() {
         {"profileStats", QRect(0, 403, 450, 135)},
         {"hline", QRect(30, 116, 390, 10)},
         {"profileSettingsAdvanced", QRect(0, 156, 450, 220)},
-        {"label", QRect(180, 384, 100, 17)},
     };
     for (const auto& g : geometries) {
         QWidget* w = child<QWidget>(&e, g.first);
@@ -180,6 +179,11 @@ void TestProfileEditors::profileEditForm() {
     auto* label = child<QLabel>(&e, "label");
     QCOMPARE(label->text(), QStringLiteral("Profile Stats"));
     QCOMPARE(label->font().pointSize(), 12);
+    // The heading sits at 180, 384, 100 x 17, grown about its centre when its text needs it.
+    const QRect heading(180, 384, 100, 17);
+    QVERIFY(qAbs(label->geometry().center().x() - heading.center().x()) <= 1);
+    QVERIFY(qAbs(label->geometry().center().y() - heading.center().y()) <= 1);
+    QCOMPARE(label->size(), label->sizeHint().expandedTo(heading.size()));
 }
 
 void TestProfileEditors::profileEditStacksTheGrids() {

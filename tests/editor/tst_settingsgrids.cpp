@@ -263,14 +263,18 @@ void TestSettingsGrids::basicGridRows() {
         QCOMPARE(field->text(), row.shown);
         QCOMPARE(field->maxLength(), 6);
         QCOMPARE(field->width(), 85);
-        QCOMPARE(field->height(), 26);
+        // At least 26 pixels, and more when the 18-point digits need it.
+        QVERIFY(field->height() >= 26);
+        QVERIFY(field->height() >= field->fontMetrics().height() + 4);
         QCOMPARE(field->font().pointSize(), 18);
         QCOMPARE(field->alignment(), Qt::AlignRight | Qt::AlignVCenter);
         auto* unit = qobject_cast<QLabel*>(widgetAt(grid, r, 2));
         QVERIFY(unit);
         QCOMPARE(unit->text(), row.unit);
         QCOMPARE(unit->font().pointSize(), 18);
-        QCOMPARE(unit->size(), QSize(70, 30));
+        QVERIFY(unit->width() >= 70);
+        QVERIFY(unit->width() >= unit->minimumSizeHint().width());
+        QCOMPARE(unit->height(), qMax(30, field->height()));
         QCOMPARE(unit->toolTip(), name->toolTip());
         QCOMPARE(spacerAt(grid, r, 3)->sizeHint(), QSize(20, 0));
     }
@@ -454,6 +458,12 @@ void TestSettingsGrids::statsGridLayout() {
     auto* grid = install(
         &container, new StatsSettingsGrid(stats->getSettings()->getOrderedSettings(), g.get()));
     const int font = EditorTest::labelPointSize() + 1;
+    // Rows as high as their text (the editor's statistics area is 135 pixels high).
+    QLabel probe;
+    QFont rowFont = probe.font();
+    rowFont.setPointSize(font);
+    probe.setFont(rowFont);
+    const int rowHeight = qMax(20, probe.fontMetrics().height() + 6);
     QCOMPARE(labelText(grid, 0, 2), QStringLiteral("<b>Lifetime Totals</b>"));
     QCOMPARE(labelText(grid, 0, 5), QStringLiteral("<b>Averages</b>"));
     int row, column, rowSpan, columnSpan;
@@ -483,7 +493,7 @@ void TestSettingsGrids::statsGridLayout() {
         if (!c.label.isEmpty()) {
             QCOMPARE(labelText(grid, c.row, 0), c.label);
             auto* label = qobject_cast<QLabel*>(widgetAt(grid, c.row, 0));
-            QCOMPARE(label->height(), 50);
+            QCOMPARE(label->height(), rowHeight);
             QCOMPARE(label->alignment(), Qt::AlignRight | Qt::AlignVCenter);
             QCOMPARE(label->font().pointSize(), font);
         }
@@ -495,15 +505,17 @@ void TestSettingsGrids::statsGridLayout() {
         QCOMPARE(field->font().pointSize(), font);
         QCOMPARE(grid->itemAt(grid->indexOf(field))->alignment(), Qt::AlignCenter);
         QCOMPARE(labelText(grid, c.row, c.column + 1), c.unit);
-        QCOMPARE(widgetAt(grid, c.row, c.column + 1)->height(), 50);
-        QCOMPARE(grid->rowMinimumHeight(c.row), 50);
+        QCOMPARE(widgetAt(grid, c.row, c.column + 1)->height(), rowHeight);
+        QCOMPARE(grid->rowMinimumHeight(c.row), rowHeight);
     }
     QVERIFY(!grid->itemAtPosition(4, 5));
-    // The closing spacers share row 4 with the last total.
-    QCOMPARE(spacerAmong(grid, 4, 2)->expandingDirections(), Qt::Vertical);
+    // The closing spacers take the row below the last total, which keeps its own height.
+    QCOMPARE(spacerAt(grid, 5, 2)->expandingDirections(), Qt::Vertical);
     for (int c : {1, 4, 7}) {
-        QCOMPARE(spacerAmong(grid, 4, c)->expandingDirections(), Qt::Horizontal);
+        QCOMPARE(spacerAt(grid, 5, c)->expandingDirections(), Qt::Horizontal);
     }
+    QVERIFY(!spacerAmong(grid, 4, 2));
+    QCOMPARE(grid->rowCount(), 6);
     // The averages follow the totals while shown.
     stats->getSettings()->getSetting(QStringLiteral("charge_count"))->setValue(16.0);
     QCOMPARE(qobject_cast<QLineEdit*>(widgetAt(grid, 1, 5))->text(), QStringLiteral("30.0"));

@@ -476,7 +476,9 @@ void TestSettingWidgets::sliderRangesAndTicks() {
     QCOMPARE(spin->value(), def.toDouble());
     QCOMPARE(spin->singleStep(), step);
     QVERIFY(!spin->keyboardTracking());
-    QCOMPARE(spin->width(), 60);
+    // 60 pixels, or more when the longest value needs it.
+    QVERIFY(spin->width() >= 60);
+    QVERIFY(spin->width() >= spin->sizeHint().width());
     QCOMPARE(unit->width(), 50);
     QCOMPARE(title->text(), QStringLiteral("<b>v shown:</b>"));
     QVERIFY(title->toolTip().isEmpty());
