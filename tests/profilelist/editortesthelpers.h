@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
 #include <QWidget>
@@ -9,6 +10,11 @@
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
 #include "tests/support/tempworkdir.h"
+
+// The embedded images (row lights, pictures) of the resource library.
+inline void initEditorTestResources() {
+    Q_INIT_RESOURCE(vantorel_images);
+}
 
 namespace EditorTest {
 
@@ -30,6 +36,7 @@ inline double maximumOf(const HParser::Generator& g, const QString& chemistry,
 inline bool shoot(QWidget* w, const QString& name) {
     const QString dir = QStringLiteral("/work/shots/w-i14");
     QDir().mkpath(dir);
+    QCoreApplication::processEvents();  // widgets added to shown layouts appear queued
     return w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
