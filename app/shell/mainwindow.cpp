@@ -37,12 +37,16 @@
 #include "app/shell/mainwindowlayout.h"
 #include "app/shell/suiteinstaller.h"
 #include "device_link/ui/bundleloader.h"
+#include "device_link/ui/uploaddownloadmanager.h"
 #include "firmware/configfile.h"
 #include "firmware/newfirmwarechecker.h"
 #include "firmware/newfirmwarecheckerdialog.h"
 #include "firmware/newfirmwarecheckermanager.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
+#include "profile_editor/displayunitstats.h"
 #include "profile_editor/hardwaredropdown.h"
+#include "profile_editor/profilenameslistmanager.h"
+#include "profile_editor/settingspanemanager.h"
 #include "xml_profiles/xmlmanager.h"
 
 namespace {
@@ -173,9 +177,12 @@ bool MainWindow::firmwareToolRequested(const QStringList& arguments) {
 QObject* MainWindow::wiredObject(const QString& field) const {
     const QList<QPair<const char*, QObject*>> fields = {
         {"updateChecker", updateChecker},
+        {"profileList", profileList},
+        {"settingsPane", settingsPane},
         {"importMain", importMain},
         {"xmlManager", xmlManager},
         {"hexManager", hexManager},
+        {"deviceLink", deviceLink},
         {"updateManager", updateManager},
         {"hardwareSelector", hardwareSelector},
         {"generator", generator},
@@ -194,6 +201,12 @@ QObject* MainWindow::wiredObject(const QString& field) const {
 }
 
 void MainWindow::createManagers() {
+    settingsPane = new SettingsPaneManager(ui, generator, this);
+    keepForProcessLifetime(settingsPane);
+    profileList = new ProfileNamesListManager(this, ui->profileNamesList, ui->addProfileButton,
+                                              ui->unitSettingsDisplay, ui->profileNameUpButton,
+                                              ui->profileNameDownButton, generator, settingsPane);
+    keepForProcessLifetime(profileList);
     importMain = new ImportProfiles::ImportProfilesMain(this, generator, nullptr);
     keepForProcessLifetime(importMain);
     xmlManager = new XMLGeneratorParser::XMLManager(this, ui->profileNamesList, importMain,
@@ -202,21 +215,67 @@ void MainWindow::createManagers() {
     hexManager = new HEXGeneratorParser::HEXManager(this, ui->profileNamesList, generator,
                                                     importMain, nullptr);
     keepForProcessLifetime(hexManager);
+    deviceLink = new UploadDownload::UploadDownloadManager(hexManager, this);
     configFile = new ConfigFile(this);
     updateManager = new NewFirmwareChecker::NewFirmwareCheckerManager(this);
     hardwareSelector = new HardwareDropdown(generator, this);
 }
 
+// The connections between the components. Where one signal has several rows, the slots run
+// in the order they are connected here.
 void MainWindow::connectComponents() {
+    connect(this, SIGNAL(disconnectVantorel()), settingsPane, SLOT(disconnectSettingsChanges()));
+    connect(this, SIGNAL(disconnectVantorel()), profileList, SLOT(disableMarkingChanges()));
+    connect(this, SIGNAL(resetVantorelSignal()), deviceLink, SLOT(on_disconnectButtonPressed()));
     connect(this, SIGNAL(exportToXML(bool)), xmlManager, SLOT(on_exportAsXMLButtonClicked(bool)));
     connect(this, SIGNAL(importFromXML(bool)), xmlManager, SLOT(on_importFromXMLButtonClicked()));
+    connect(this, SIGNAL(masterConnectVantorelSignal()), deviceLink,
+            SLOT(on_connectButtonPressed()));
+    connect(this, SIGNAL(resetVantorelWithPort(QString)), deviceLink,
+            SLOT(onResetFromFirmware(QString)));
     connect(generator, SIGNAL(strictVXFileLoaded()), hexManager, SLOT(importFSElements()));
     connect(generator, SIGNAL(strictVXFileLoaded()), hardwareSelector, SLOT(disable()));
     connect(generator, SIGNAL(masterVXFileLoaded()), hardwareSelector, SLOT(enable()));
+    connect(settingsPane, SIGNAL(resize()), this, SLOT(resizeMainWindow()));
+    connect(settingsPane, SIGNAL(saveUnitSettings()), importMain, SLOT(sendProfilesToUploader()));
+    connect(profileList, SIGNAL(settingsPaneUpdateNeeded(ProfileName*)), settingsPane,
+            SLOT(updateSettingsPane(ProfileName*)));
+    connect(profileList, SIGNAL(quickSettingsPaneUpdateNeeded(ProfileName*)), settingsPane,
+            SLOT(quickUpdateSettingsPane(ProfileName*)));
+    connect(profileList, SIGNAL(noMoreProfilesLeft()), settingsPane, SLOT(on_profilesListEmpty()));
+    connect(profileList, SIGNAL(currentProfileDeleted()), settingsPane,
+            SLOT(currentProfileDeleted()));
+    connect(profileList, SIGNAL(revertHardwareLimits()), hardwareSelector, SLOT(revertLimits()));
+    connect(importMain, SIGNAL(profileReadyForImport(ProfileSettings*, bool, bool)), profileList,
+            SLOT(on_profileReadyForImport(ProfileSettings*, bool, bool)));
+    connect(importMain, SIGNAL(profilesLastImported(QList<ProfileSettings*>)), deviceLink,
+            SLOT(saveUnitSettingsToVan(QList<ProfileSettings*>)));
+    connect(xmlManager, SIGNAL(deleteAllProfiles()), profileList,
+            SLOT(deleteAllProfilesNoConfirmation()));
     connect(xmlManager, SIGNAL(unitSettingsRead_xml(bool)), this, SLOT(unitSettingsRead(bool)));
+    connect(hexManager, SIGNAL(deleteAllProfiles()), profileList,
+            SLOT(deleteAllProfilesNoConfirmation()));
     connect(hexManager, SIGNAL(sortedFSElements()), generator, SLOT(chooseNewVXFile()));
+    // Forwarded signal to signal.
+    connect(hexManager, SIGNAL(unitSettingsRead_hex(bool)), deviceLink,
+            SIGNAL(unitSettingsRead(bool)));
+    connect(hexManager, SIGNAL(vantorelAndVXMatch(bool)), deviceLink,
+            SLOT(continueWithWrite(bool)));
+    connect(deviceLink, SIGNAL(deleteAllProfiles()), profileList,
+            SLOT(deleteAllProfilesNoConfirmation()));
+    connect(deviceLink, SIGNAL(settingsWrite(bool)), profileList,
+            SLOT(profilesWrittenToVantorel(bool)));
+    connect(deviceLink, SIGNAL(settingsWrite(bool)), this, SLOT(vantorelConnected(bool)));
+    connect(deviceLink, SIGNAL(settingsRead(bool)), this, SLOT(vantorelConnected(bool)));
+    connect(deviceLink, SIGNAL(unitSettingsWrite(bool)), this, SLOT(vantorelConnected(bool)));
+    connect(deviceLink, SIGNAL(unitSettingsRead(bool)), this, SLOT(unitSettingsRead(bool)));
+    connect(deviceLink, SIGNAL(settingsRead(bool)), settingsPane,
+            SLOT(saveUnitSettingsBackup(bool)));
+    connect(deviceLink, SIGNAL(settingsRead(bool)), profileList, SLOT(enableMarkingChanges()));
     connect(configFile, SIGNAL(parsed()), this, SLOT(checkForUpdates()));
     connect(updateManager, SIGNAL(newBundle()), this, SLOT(reloadBundle()));
+    connect(hardwareSelector, SIGNAL(newLimits()), profileList,
+            SLOT(deleteAllOutOfBoundsProfiles()));
 }
 
 void MainWindow::setupToolBar() {
@@ -275,6 +334,9 @@ void MainWindow::setupToolBar() {
     ui->statusBar->hide();
 }
 
+// The menus, buttons and toolbar actions. "Save Data" first lets the settings pane store the
+// device-settings view, then starts the write; "View Device Settings" first runs the layout
+// again, then toggles the pane.
 void MainWindow::connectCommands() {
     connect(ui->actionExportXMLProfiles, SIGNAL(triggered()), this, SLOT(exportProfilesXML()));
     connect(ui->saveProfilesXML, SIGNAL(clicked()), this, SLOT(exportProfilesXML()));
@@ -295,6 +357,22 @@ void MainWindow::connectCommands() {
     connect(ui->actionImportXML, SIGNAL(triggered()), this, SLOT(on_importFromXMLButtonClicked()));
     connect(ui->actionImportHEX, SIGNAL(triggered()), hexManager,
             SLOT(on_importFromHEXButtonClicked()));
+    connect(ui->actionEditGlobalSettings, SIGNAL(triggered()), settingsPane,
+            SLOT(on_viewDeviceSettingsClicked()));
+    connect(ui->viewDeviceSettings, SIGNAL(clicked(bool)), settingsPane,
+            SLOT(on_viewDeviceSettingsClicked(bool)));
+    connect(ui->actionWriteProfiles, SIGNAL(triggered()), settingsPane,
+            SLOT(unitSettingsUISaved()));
+    connect(saveAction, SIGNAL(triggered()), settingsPane, SLOT(unitSettingsUISaved()));
+    connect(ui->actionWriteProfiles, SIGNAL(triggered()), deviceLink,
+            SLOT(on_writeButtonPressed()));
+    connect(saveAction, SIGNAL(triggered()), deviceLink, SLOT(on_writeButtonPressed()));
+    connect(ui->actionReadProfiles, SIGNAL(triggered()), deviceLink, SLOT(on_readButtonPressed()));
+    connect(readAction, SIGNAL(triggered()), deviceLink, SLOT(on_readButtonPressed()));
+    connect(ui->actionDeleteAllProfiles, SIGNAL(triggered()), profileList,
+            SLOT(deleteAllProfilesAskConfirmation()));
+    connect(ui->deleteAllProfiles, SIGNAL(clicked()), profileList,
+            SLOT(deleteAllProfilesAskConfirmation()));
     connect(ui->actionChangeAutoUpdates, SIGNAL(triggered()), configFile, SLOT(editFile()));
     connect(ui->actionCheckNewFirmware, SIGNAL(triggered()), updateManager,
             SLOT(on_checkFirmwareButtonPressed()));
@@ -384,7 +462,11 @@ void MainWindow::on_actionAbout() {
     MessageBoxes::showAbout(this);
 }
 
-void MainWindow::on_actionAboutDevice() {}
+void MainWindow::on_actionAboutDevice() {
+    auto* stats = new DisplayUnitStats(generator, this);
+    stats->setWindowTitle(QStringLiteral("Device Stats"));
+    stats->show();
+}
 
 void MainWindow::on_actionExit() {
     QCoreApplication::exit(0);

@@ -268,24 +268,27 @@ void MainWindowWiringTest::fire(QObject* sender, const Row& row) {
     const int index = meta->indexOfSignal(QMetaObject::normalizedSignature(row.signal));
     QVERIFY2(index >= 0, row.signal);
     const QMetaMethod signal = meta->method(index);
-    // Plain default values; pointers are null.
+    // Plain default values; pointers are null, lists of pointers empty.
     QList<QVariant> values;
-    QList<void*> nulls;
+    void* nulls[4] = {nullptr, nullptr, nullptr, nullptr};
+    QList<void*> emptyList;
     QGenericArgument args[4];
-    for (int i = 0; i < signal.parameterCount() && i < 4; ++i) {
-        const QByteArray type = signal.parameterTypes().at(i);
+    const QList<QByteArray> types = signal.parameterTypes();
+    for (int i = 0; i < types.size() && i < 4; ++i) {
+        const QByteArray& type = types.at(i);
         if (type.endsWith('*')) {
-            nulls.append(nullptr);
+            args[i] = QGenericArgument(type.constData(), &nulls[i]);
+        } else if (type.startsWith("QList<") && type.endsWith("*>")) {
+            args[i] = QGenericArgument(type.constData(), &emptyList);
         } else {
+            QVERIFY2(QMetaType::type(type) != QMetaType::UnknownType, type.constData());
             values.append(QVariant(QMetaType::type(type), nullptr));
         }
     }
-    int v = 0;
-    int n = 0;
-    for (int i = 0; i < signal.parameterCount() && i < 4; ++i) {
-        const QByteArray& type = signal.parameterTypes().at(i);
-        args[i] = type.endsWith('*') ? QGenericArgument(type.constData(), &nulls[n++])
-                                     : QGenericArgument(type.constData(), values[v++].constData());
+    for (int i = 0, v = 0; i < types.size() && i < 4; ++i) {
+        if (!args[i].data()) {
+            args[i] = QGenericArgument(types.at(i).constData(), values.at(v++).constData());
+        }
     }
     QVERIFY(signal.invoke(sender, Qt::DirectConnection, args[0], args[1], args[2], args[3]));
 }
@@ -611,6 +614,7 @@ void MainWindowWiringTest::reloadBundleLeavesConnectedState() {
 }
 
 void MainWindowWiringTest::disconnectAndResetOrder() {
+    ModalCloser closer;  // the device link's answers without a charger
     QStringList order;
     auto a = connect(window.get(), &MainWindow::disconnectVantorel, this,
                      [&order] { order << "disconnect"; });
