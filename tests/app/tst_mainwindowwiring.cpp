@@ -193,6 +193,8 @@ private slots:
     void connectionStates_data();
     void connectionStates();
     void connectedTwiceChangesNothing();
+    void failedTransferLeavesConnectedState_data();
+    void failedTransferLeavesConnectedState();
     void connectActionFollowsState();
     void reloadBundleLeavesConnectedState();
     void disconnectAndResetOrder();
@@ -574,6 +576,30 @@ void MainWindowWiringTest::connectedTwiceChangesNothing() {
     setConnected(false);
     QCOMPARE(disconnects.count(), 1);
     QVERIFY(!read->isEnabled());
+}
+
+// Any transfer of the device link that reports failure returns to the disconnected state, and
+// the switch tells the components once.
+void MainWindowWiringTest::failedTransferLeavesConnectedState_data() {
+    QTest::addColumn<QByteArray>("signal");
+    QTest::newRow("read") << QByteArray("settingsRead");
+    QTest::newRow("write") << QByteArray("settingsWrite");
+    QTest::newRow("settings write") << QByteArray("unitSettingsWrite");
+}
+
+void MainWindowWiringTest::failedTransferLeavesConnectedState() {
+    QFETCH(QByteArray, signal);
+    QObject* link = find("deviceLink");
+    QVERIFY(link);
+    QVERIFY(QMetaObject::invokeMethod(link, signal.constData(), Qt::DirectConnection,
+                                      Q_ARG(bool, true)));
+    QVERIFY(qobject_cast<QAction*>(find("actionReadProfiles"))->isEnabled());
+    QSignalSpy disconnects(window.get(), SIGNAL(disconnectVantorel()));
+    QVERIFY(QMetaObject::invokeMethod(link, signal.constData(), Qt::DirectConnection,
+                                      Q_ARG(bool, false)));
+    QCOMPARE(disconnects.count(), 1);
+    QVERIFY(!qobject_cast<QAction*>(find("actionReadProfiles"))->isEnabled());
+    QVERIFY(qobject_cast<QAction*>(find("connectAction"))->isEnabled());
 }
 
 void MainWindowWiringTest::connectActionFollowsState() {
