@@ -277,10 +277,105 @@ void SuiteEndToEndTest::editAndSave() {
     QCOMPARE(list->count(), 4);
 }
 
-void SuiteEndToEndTest::exportAndImportXML() {}
-void SuiteEndToEndTest::importHEX() {}
-void SuiteEndToEndTest::deleteAllProfiles() {}
-void SuiteEndToEndTest::flashFirmwareFromMenu() {}
+void SuiteEndToEndTest::exportAndImportXML() {
+    const QString path = bench->work().filePath("workshop.xml");
+    {
+        FileDialogAnswer answer(path);
+        QVERIFY(chooseFromMenu("menuFile", "actionExportXMLProfiles"));
+        QTRY_VERIFY(answer.seen());
+    }
+    QTRY_VERIFY(QFileInfo::exists(path));
+    const QByteArray xml = TestSupport::readAll(path);
+    QVERIFY(xml.contains("<VantorelProfiles"));
+    QVERIFY(xml.contains("Workshop"));
+    QVERIFY(!xml.contains("GlobalSettings"));
+
+    // Emptied, then loaded from the file: the same four profiles.
+    const QStringList before = titles();
+    {
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Yes);
+        QTest::mouseClick(widget("deleteAllProfiles"), Qt::LeftButton);
+        QTRY_COMPARE(list->count(), 0);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    }
+    shot("emptied");
+    {
+        ModalBoxRecorder boxes;
+        FileDialogAnswer answer(path);
+        QVERIFY(chooseFromMenu("menuFile", "actionImportXML"));
+        QTRY_VERIFY(answer.seen());
+        QTRY_COMPARE(list->count(), 4);
+        for (const auto& box : boxes.seen()) {
+            qInfo() << "box on XML import:" << box.title << box.answeredWith;
+        }
+    }
+    QCOMPARE(titles(), before);
+    shot("xml-imported");
+}
+
+void SuiteEndToEndTest::importHEX() {
+    // The device's image as a file; the import replaces the list with its profiles.
+    const QString image = TestSupport::sourcePath("tests/image/fixtures/demo_fsv2.hex");
+    QAction* import = action("actionImportHEX");
+    QVERIFY(import->isEnabled());  // connected
+    ModalBoxRecorder boxes;
+    boxes.answerText("&Replace Profiles");
+    FileDialogAnswer answer(image);
+    import->trigger();  // in no menu: the action itself
+    QTRY_VERIFY(answer.seen());
+    QTRY_COMPARE(titles().value(0), QString("Nickel"));
+    QCOMPARE(list->count(), 4);
+    for (const auto& box : boxes.seen()) {
+        qInfo() << "box on HEX import:" << box.title << box.answeredWith;
+    }
+    shot("hex-imported");
+}
+
+void SuiteEndToEndTest::deleteAllProfiles() {
+    QVERIFY(list->count() > 0);
+    ModalBoxRecorder boxes;
+    boxes.answer(QMessageBox::Yes);
+    QVERIFY(chooseFromMenu("menuEdit", "actionDeleteAllProfiles"));
+    QTRY_COMPARE(list->count(), 0);
+    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    QCOMPARE(boxes.seen().at(0).title, QString("Delete All Profiles?"));
+    shot("deleted");
+}
+
+void SuiteEndToEndTest::flashFirmwareFromMenu() {
+    using ToolWindow = FirmwareTool::VantorelFirmwareToolWindow;
+    const QByteArray before = bench->flash(kPort);
+    QVERIFY(chooseFromMenu("menuFile", "actionFlashFirmware"));
+    QPointer<ToolWindow> tool;
+    QTRY_VERIFY((tool = window->findChild<ToolWindow*>()));
+    QVERIFY(tool->isVisible());
+    auto* ports = tool->findChild<QComboBox*>("comPortsDropdown");
+    QTRY_VERIFY(ports->findText(kPort) >= 0);
+    ports->setCurrentIndex(ports->findText(kPort));
+    auto* input = tool->findChild<QLineEdit*>("fileInputBox");
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Delete);
+    QTest::keyClicks(input, QFileInfo("v1.039.vantorel").absoluteFilePath());
+    TransferTests::shot(tool, QString("%1-tool-window").arg(++shots, 2, 10, QChar('0')));
+
+    QSignalSpy flashed(tool.data(), SIGNAL(flashed()));
+    ModalBoxRecorder boxes;
+    QTest::mouseClick(tool->findChild<QPushButton*>("submitButton"), Qt::LeftButton);
+    const bool done = settle([&] { return flashed.count() == 1; }, 60000);
+    for (const auto& box : boxes.seen()) {
+        qInfo() << "box on flash:" << box.title << box.text.left(80);
+    }
+    QVERIFY2(done, qPrintable(QString::number(flashed.count())));
+    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    TransferTests::shot(tool, QString("%1-tool-flashed").arg(++shots, 2, 10, QChar('0')));
+    // The firmware went into the charger's flash; the reset frame reached its port.
+    QVERIFY(bench->flash(kPort) != before);
+    tool->close();
+    QTRY_VERIFY(tool.isNull());
+    QVERIFY(window->isVisible());
+    shot("after-flash");
+}
 
 VANTOREL_TEST_MAIN(SuiteEndToEndTest)
 #include "tst_suiteendtoend.moc"
