@@ -8,18 +8,24 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -33,6 +39,7 @@
 #include "device_link/core/resetframe.h"
 #include "device_link/ui/communicationdialog.h"
 #include "device_link/ui/connectdialog.h"
+#include "firmware/configfile.h"
 #include "firmware/newfirmwarechecker.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
 #include "profile_editor/rows/profilename.h"
@@ -139,6 +146,7 @@ private slots:
     void importHEX();
     void deleteAllProfiles();
     void flashFirmwareFromMenu();
+    void automaticUpdateCheck();
 };
 
 void SuiteEndToEndTest::initTestCase() {
@@ -375,6 +383,89 @@ void SuiteEndToEndTest::flashFirmwareFromMenu() {
     QTRY_VERIFY(tool.isNull());
     QVERIFY(window->isVisible());
     shot("after-flash");
+}
+
+// Switched on in "Change Auto Update...", the automatic check runs against a local HTTPS server
+// that announces newer firmware; the window asks whether to download it.
+void SuiteEndToEndTest::automaticUpdateCheck() {
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    QProcess openssl;
+    openssl.start(
+        "openssl",
+        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+         "-keyout", files.filePath("server.key"), "-out", files.filePath("server.pem"), "-days",
+         "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        QSKIP("openssl could not make a certificate");
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromPath(files.filePath("server.pem")));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+
+    const QString info =
+        "<updates>\n\t<current_version>1.040</current_version>\n"
+        "\t<download_link>https://127.0.0.1:9/v1.040.vantorel</download_link>\n"
+        "\t<download_size>4096</download_size>\n\t<build_type>RELEASE</build_type>\n"
+        "\t<os name=\"Windows\">\n\t\t<sw_version>1.105</sw_version>\n"
+        "\t\t<sw_link>https://127.0.0.1:9/sw</sw_link>\n\t</os>\n</updates>\n";
+    QJsonObject routes;
+    routes["/downloads/latest_bundle_info_new.xml"] = QJsonObject{{"status", 200}, {"body", info}};
+    QFile routeFile(files.filePath("routes.json"));
+    QVERIFY(routeFile.open(QIODevice::WriteOnly));
+    routeFile.write(QJsonDocument(routes).toJson());
+    routeFile.close();
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start("/usr/bin/python3",
+                 {TestSupport::sourcePath("tests/updates/update_server.py"), "--routes",
+                  files.filePath("routes.json"), "--log", files.filePath("requests.log"),
+                  "--listen", files.filePath("server.pem") + ":" + files.filePath("server.key")});
+    QVERIFY(server.waitForStarted(10000));
+    QByteArray line;
+    QElapsedTimer clock;
+    clock.start();
+    while (!line.contains('\n') && clock.elapsed() < 15000) {
+        server.waitForReadyRead(500);
+        line += server.readAllStandardOutput();
+    }
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    QCOMPARE(words.value(0), QByteArray("PORTS"));
+    NewFirmwareChecker::UpdateServer::setBaseAddress("https://127.0.0.1:" + words.value(1));
+
+    ModalBoxRecorder boxes;
+    boxes.answer(QMessageBox::No);
+    QVERIFY(chooseFromMenu("menuFile", "actionChangeAutoUpdates"));
+    auto* config = window->findChild<ConfigFile*>();
+    QVERIFY(config);
+    QTRY_VERIFY(config->isVisible());
+    QTest::mouseClick(config->findChild<QRadioButton*>("autoRadio"), Qt::LeftButton);
+    TransferTests::shot(config, QString("%1-auto-updates").arg(++shots, 2, 10, QChar('0')));
+    QTest::mouseClick(config->findChild<QPushButton*>("done"), Qt::LeftButton);
+    QVERIFY(bench->work()
+                .readFile("Vantorel_Suite_Files/config.txt")
+                .contains("automatic_updates true"));
+    QVERIFY(boxes.waitForBoxes(1, 15000));
+    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    QCOMPARE(boxes.seen().at(0).title, QString("New Firmware!"));
+    QCOMPARE(
+        boxes.seen().at(0).text,
+        QString("There is a new version of firmware available! Would you like to download it?"));
+    QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Question);
+    QTest::qWait(300);
+    QCOMPARE(boxes.seen().size(), 1);  // answered No: no download
+    QVERIFY(!QFileInfo::exists("v1.040.vantorel"));
+    QVERIFY(TestSupport::readAll(files.filePath("requests.log"))
+                .contains("Kestrom-Vantorel-Profile-Editor"));
+
+    NewFirmwareChecker::UpdateServer::setBaseAddress(QStringLiteral("https://127.0.0.1:9"));
+    server.closeWriteChannel();
+    if (!server.waitForFinished(3000)) {
+        server.kill();
+        server.waitForFinished(3000);
+    }
 }
 
 VANTOREL_TEST_MAIN(SuiteEndToEndTest)
