@@ -354,6 +354,13 @@ void MainWindowWiringTest::wiringRows() {
         }
     }
     QCoreApplication::processEvents();
+    // Windows the row opened (a statistics window, a tool window) are closed again.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != window.get() && top->isVisible()) {
+            top->close();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     auto describe = [this](const QList<QPair<const QObject*, QByteArray>>& calls) {
         QStringList out;
