@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "IntelHexFile/fatalcheck.h"
+#include "VXGenerator/ctypes.h"
 #include "VXGenerator/formula.h"
 #include "VXGenerator/generator.h"
 #include "VXGenerator/structsetting.h"
@@ -31,20 +32,7 @@ bool digitsOnly(const QString& text) {
 }  // namespace
 
 int getNumBytes(const QString& cType) {
-    if (cType == "char" || cType == "signed char" || cType == "unsigned char") {
-        return 1;
-    }
-    if (cType == "short" || cType == "signed short" || cType == "unsigned short" ||
-        cType == "int" || cType == "signed int" || cType == "unsigned int") {
-        return 2;
-    }
-    if (cType == "long" || cType == "signed long" || cType == "unsigned long") {
-        return 4;
-    }
-    if (cType == "long long" || cType == "unsigned long long") {
-        return 8;
-    }
-    return 0;
+    return HParser::cTypeBytes(cType);
 }
 
 signedOrUnsignedType signedOrUnsigned(const QString& cType) {

@@ -69,6 +69,149 @@ struct ElementList {
     }
 };
 
+// The value text of a num member at the reader's position; raw receives its unsigned bit
+// pattern (the checksum compares its low byte).
+QString readNumText(HexBufferRead& reader, const HParser::StructSetting* m, bool bitSized, int bits,
+                    quint64* raw) {
+    const double scale = HexUtility::scaleOf(m);
+    double value = 0.0;
+    if (bitSized) {
+        *raw = HexUtility::bytesToNumber(reader.readBits(bits));
+        value = double(*raw) * scale;
+    } else if (HexUtility::signedOrUnsigned(m->getCType()) == HexUtility::signedType) {
+        const qint64 n = reader.readNumber(m->getCType());
+        std::memcpy(raw, &n, sizeof *raw);
+        value = double(n) * scale;
+    } else {
+        *raw = reader.readUnsignedNumber(m->getCType());
+        value = double(*raw) * scale;
+    }
+    return HexUtility::rawValueText(value, scale, *raw);
+}
+
+QString readBoolText(HexBufferRead& reader, const HParser::StructSetting* m, bool bitSized,
+                     int bits) {
+    const bool on = bitSized ? HexUtility::bytesToBool(reader.readBits(bits))
+                             : reader.readUnsignedNumber(m->getCType()) != 0;
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// A string or list field; a bit-sized one is passed over and reads as the empty text.
+QString readTextField(HexBufferRead& reader, const HParser::StructSetting* m, bool bitSized,
+                      int bits) {
+    if (bitSized) {
+        reader.readBits(bits);
+        return QString();
+    }
+    return reader.readString(HexUtility::textFieldLength(m));
+}
+
+// One member at the reader's position, by its kind; raw as for readNumText (0 otherwise).
+QString readMember(HexBufferRead& reader, const HParser::StructSetting* m, quint64* raw) {
+    *raw = 0;
+    const int bits = HexUtility::bitCount(m);
+    const bool bitSized = m->getSize().trimmed() != "auto" && bits >= 0;
+    switch (m->getKind()) {
+        case HParser::StructSetting::Num:
+            return readNumText(reader, m, bitSized, bits, raw);
+        case HParser::StructSetting::Bool:
+            return readBoolText(reader, m, bitSized, bits);
+        case HParser::StructSetting::String:
+        case HParser::StructSetting::List:
+            return readTextField(reader, m, bitSized, bits);
+        default:
+            return QString();
+    }
+}
+
+// What one struct of the image holds: its values by key, and the checksum it should have
+// (from the bytes before it) beside the one it has.
+struct StructRead {
+    QMap<QString, QString> values;
+    int expected = 0;
+    int found = 0;
+};
+
+// Reads the members after the type byte up to and including the checksum. The first member
+// (the type) is already read; "calculated" members are not in the image.
+StructRead readMembers(HexBufferRead& reader, const HParser::StructSettings* s, int type) {
+    StructRead read;
+    read.values.insert("type", QString::number(type));
+    const QList<HParser::StructSetting*> members = s->getSettings();
+    for (int i = 1; i < members.size(); ++i) {
+        const HParser::StructSetting* m = members.at(i);
+        const QString key = m->getKey();
+        if (key == "calculated") {
+            continue;
+        }
+        const bool isChecksum = key == "checksum";
+        if (isChecksum) {
+            read.expected = HexUtility::getChecksumFromChecksumTotal(reader.sumBytesStruct());
+        }
+        quint64 raw = 0;
+        const QString text = readMember(reader, m, &raw);
+        if (isChecksum) {
+            if (m->getKind() == HParser::StructSetting::Num) {
+                read.found = int(raw & 0xFF);
+            }
+            read.values.insert(QStringLiteral("checksum"), text);
+            break;
+        }
+        read.values.insert(XMLGeneratorParser::toXMLTagName(key), text);
+    }
+    read.values.insert("name", s->getDescriptiveName());
+    return read;
+}
+
+// The struct whose type byte this is; throws 4 for a type below 3 and 2 for a type no struct
+// of the definitions has or one whose layout cannot be read.
+const HParser::StructSettings* structOfType(HParser::Generator* generator, int type) {
+    if (type < 3) {
+        throw 4;
+    }
+    const HParser::StructSettings* s = ReadFromHEX::findStructByType(generator, type);
+    if (s == nullptr) {
+        std::printf("Error! Invalid type\n");
+        throw 2;
+    }
+    const QString problem = HexUtility::checkStructLayout(s);
+    if (!problem.isEmpty()) {
+        std::printf("Error! Invalid type\nStruct \"%s\" cannot be read: %s\n",
+                    qPrintable(s->getDescriptiveName()), qPrintable(problem));
+        throw 2;
+    }
+    return s;
+}
+
+// Throws 1 for a struct that ran past the end of the profile area or whose checksum fails.
+void checkStructRead(const HexBufferRead& reader, int type, const StructRead& read) {
+    if (reader.isOverrun()) {
+        std::printf("ERROR: the struct of type %d runs past the end of the profile area\n", type);
+        throw 1;
+    }
+    if (read.expected != read.found) {
+        std::printf("ERROR: Checksums dont match! Expected : %d, Found : %d\n", read.expected,
+                    read.found);
+        throw 1;
+    }
+}
+
+// Of the version, hardware-version and barcode elements only the last of each name stays.
+void keepLastDeviceInfo(ElementList& elements, HParser::Generator* generator) {
+    QSet<QString> seen;
+    for (int i = elements.items.size() - 1; i >= 0; --i) {
+        const QString name = elements.items.at(i)->getValues().value("name");
+        if (generator->findDeviceInfoStruct(name) == nullptr) {
+            continue;
+        }
+        if (seen.contains(name)) {
+            delete elements.items.takeAt(i);
+        } else {
+            seen.insert(name);
+        }
+    }
+}
+
 }  // namespace
 
 ReadFromHEX::ReadFromHEX(QObject* parent) : QObject(parent) {}
@@ -151,118 +294,15 @@ QList<ImportProfiles::ParsedFSElement*> ReadFromHEX::parseFSElements(
         if (type == 255) {
             break;
         }
-        if (type < 3) {
-            throw 4;
-        }
-        const HParser::StructSettings* s = findStructByType(generator, type);
-        if (s == nullptr) {
-            std::printf("Error! Invalid type\n");
-            throw 2;
-        }
-        const QString problem = HexUtility::checkStructLayout(s);
-        if (!problem.isEmpty()) {
-            std::printf("Error! Invalid type\nStruct \"%s\" cannot be read: %s\n",
-                        qPrintable(s->getDescriptiveName()), qPrintable(problem));
-            throw 2;
-        }
-        QMap<QString, QString> values;
-        int expected = 0;
-        int found = 0;
-        bool first = true;
-        for (const HParser::StructSetting* m : s->getSettings()) {
-            const QString key = m->getKey();
-            if (first) {
-                first = false;
-                values.insert("type", QString::number(type));
-                continue;
-            }
-            if (key == "calculated") {
-                continue;
-            }
-            const bool isChecksum = key == "checksum";
-            if (isChecksum) {
-                expected = HexUtility::getChecksumFromChecksumTotal(reader.sumBytesStruct());
-            }
-            QString text;
-            const int bits = HexUtility::bitCount(m);
-            const bool bitSized = m->getSize().trimmed() != "auto" && bits >= 0;
-            const double scale = HexUtility::scaleOf(m);
-            switch (m->getKind()) {
-                case HParser::StructSetting::Num: {
-                    quint64 raw = 0;
-                    double value = 0.0;
-                    if (bitSized) {
-                        raw = HexUtility::bytesToNumber(reader.readBits(bits));
-                        value = double(raw) * scale;
-                    } else if (HexUtility::signedOrUnsigned(m->getCType()) ==
-                               HexUtility::signedType) {
-                        const qint64 n = reader.readNumber(m->getCType());
-                        std::memcpy(&raw, &n, sizeof raw);
-                        value = double(n) * scale;
-                    } else {
-                        raw = reader.readUnsignedNumber(m->getCType());
-                        value = double(raw) * scale;
-                    }
-                    if (isChecksum) {
-                        found = int(raw & 0xFF);
-                    }
-                    text = HexUtility::rawValueText(value, scale, raw);
-                    break;
-                }
-                case HParser::StructSetting::Bool:
-                    if (bitSized) {
-                        text = HexUtility::bytesToBool(reader.readBits(bits)) ? "true" : "false";
-                    } else {
-                        text = reader.readUnsignedNumber(m->getCType()) != 0 ? "true" : "false";
-                    }
-                    break;
-                case HParser::StructSetting::String:
-                case HParser::StructSetting::List:
-                    if (bitSized) {
-                        reader.readBits(bits);
-                    } else {
-                        text = reader.readString(HexUtility::textFieldLength(m));
-                    }
-                    break;
-                default:
-                    break;
-            }
-            values.insert(isChecksum ? QString("checksum") : XMLGeneratorParser::toXMLTagName(key),
-                          text);
-            if (isChecksum) {
-                break;
-            }
-        }
-        values.insert("name", s->getDescriptiveName());
-        if (reader.isOverrun()) {
-            std::printf("ERROR: the struct of type %d runs past the end of the profile area\n",
-                        type);
-            throw 1;
-        }
-        if (expected != found) {
-            std::printf("ERROR: Checksums dont match! Expected : %d, Found : %d\n", expected,
-                        found);
-            throw 1;
-        }
+        const HParser::StructSettings* s = structOfType(generator, type);
+        const StructRead read = readMembers(reader, s, type);
+        checkStructRead(reader, type, read);
         auto* element = new ImportProfiles::ParsedFSElement();
-        element->setValues(values);
+        element->setValues(read.values);
         elements.items.append(element);
         reader.endStruct();
     }
-
-    // Of the version, hardware-version and barcode elements only the last of each name stays.
-    QSet<QString> seen;
-    for (int i = elements.items.size() - 1; i >= 0; --i) {
-        const QString name = elements.items.at(i)->getValues().value("name");
-        if (generator->findDeviceInfoStruct(name) == nullptr) {
-            continue;
-        }
-        if (seen.contains(name)) {
-            delete elements.items.takeAt(i);
-        } else {
-            seen.insert(name);
-        }
-    }
+    keepLastDeviceInfo(elements, generator);
     return elements.release();
 }
 

@@ -5,29 +5,17 @@
 #include <cmath>
 #include <limits>
 
+#include "VXGenerator/ctypes.h"
 #include "VXGenerator/formula.h"
+#include "VXGenerator/recheckcascade.h"
 
 namespace HParser {
 
 namespace {
 
-int recheckDepth = 0;
-int rechecksOfThisChange = 0;
-bool recheckLimitWasHit = false;
-
-// Byte size of each C type a definition may use ("int" is 2 bytes on the charger).
-int cTypeBytes(const QString& type) {
-    static const QMap<QString, int> sizes = {
-        {QStringLiteral("char"), 1},          {QStringLiteral("signed char"), 1},
-        {QStringLiteral("unsigned char"), 1}, {QStringLiteral("short"), 2},
-        {QStringLiteral("signed short"), 2},  {QStringLiteral("unsigned short"), 2},
-        {QStringLiteral("int"), 2},           {QStringLiteral("signed int"), 2},
-        {QStringLiteral("unsigned int"), 2},  {QStringLiteral("long"), 4},
-        {QStringLiteral("signed long"), 4},   {QStringLiteral("unsigned long"), 4},
-        {QStringLiteral("long long"), 8},     {QStringLiteral("unsigned long long"), 8},
-    };
-    return sizes.value(type, 0);
-}
+// Kept for recheckLimitHit(): whether any struct's cascade skipped a re-check since the
+// flag was last cleared. The cascades themselves live with their structs.
+bool anyRecheckLimitHit = false;
 
 }  // namespace
 
@@ -78,28 +66,39 @@ void StructSetting::fail(const QString& why) {
     }
 }
 
+// A member line is read in steps: the declaration (C type, name, array length) before the
+// first ';', the descriptor columns after it, the kind's own columns, and last the C type and
+// the size column. Every fault is kept (the first one is reported); a step that leaves
+// nothing for the later ones to read ends the reading.
 void StructSetting::readLine(const QString& line) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    static const QRegularExpression arraySuffix(QStringLiteral("\\[\\w*\\]"));
-    static const QRegularExpression arrayLengthSuffix(QStringLiteral("\\[\\s*\\d*\\s*\\]"));
-    static const QRegularExpression quotedItem(QStringLiteral("\"[\\w\\s]*\""));
-
-    // 1. Declaration and descriptor, split at the first ';'.
     const int semicolon = line.indexOf(QLatin1Char(';'));
     const QString declaration = semicolon < 0 ? line : line.left(semicolon);
-    QString descriptor = semicolon < 0 ? line : line.mid(semicolon + 1);
+    const QString descriptor = semicolon < 0 ? line : line.mid(semicolon + 1);
     if (declaration.isEmpty()) {
         fail(QStringLiteral("the member line has no declaration before its ';'"));
     }
     if (descriptor.isEmpty()) {
         fail(QStringLiteral("the member line has no descriptor after its ';'"));
     }
+    if (!readDeclaration(declaration)) {
+        return;
+    }
+    QStringList columns;
+    if (!readDescriptorColumns(descriptor, &columns) || !readKindColumns(columns)) {
+        return;
+    }
+    checkTypeAndSize();
+}
 
-    // 2. Declaration: type words and the member name with an optional array suffix.
+// Type words, then the member name with an optional array suffix ("name[12]").
+bool StructSetting::readDeclaration(const QString& declaration) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression arraySuffix(QStringLiteral("\\[\\w*\\]"));
+    static const QRegularExpression arrayLengthSuffix(QStringLiteral("\\[\\s*\\d*\\s*\\]"));
     const QStringList words = declaration.split(blanks, Qt::SkipEmptyParts);
     if (words.isEmpty()) {
         fail(QStringLiteral("the member declaration is empty"));
-        return;
+        return false;
     }
     const QString last = words.last();
     QString typeText;
@@ -125,143 +124,174 @@ void StructSetting::readLine(const QString& line) {
     if (name.isEmpty()) {
         fail(QStringLiteral("the member declaration has no member name"));
     }
+    return true;
+}
 
-    // 3. Descriptor columns.
+// The comma-separated columns after the "//"; blank columns are faults and left out.
+bool StructSetting::readDescriptorColumns(QString descriptor, QStringList* columns) {
     descriptor.remove(QStringLiteral("//"));
     const QStringList pieces = descriptor.split(QLatin1Char(','));
-    QStringList columns;
     bool anyText = false;
     for (const QString& piece : pieces) {
         anyText = anyText || !piece.trimmed().isEmpty();
     }
     if (!anyText) {
         fail(QStringLiteral("the member line has no descriptor columns"));
-        return;
+        return false;
     }
-    for (int i = 0; i < pieces.size(); ++i) {
-        const QString column = pieces.at(i).simplified();
+    for (const QString& piece : pieces) {
+        const QString column = piece.simplified();
         if (column.isEmpty()) {
-            fail(QStringLiteral("descriptor column %1 is blank").arg(columns.size()));
+            fail(QStringLiteral("descriptor column %1 is blank").arg(columns->size()));
             continue;
         }
-        columns.append(column);
+        columns->append(column);
     }
+    return true;
+}
 
-    auto quoted = [this, &columns](int index, const char* what) -> QString {
-        const QString& c = columns.at(index);
-        if (c.size() < 2 || c.at(0) != QLatin1Char('"') || c.at(c.size() - 1) != QLatin1Char('"')) {
-            fail(QStringLiteral("the %1 column (column %2) must be a text in double quotes, not %3")
-                     .arg(QLatin1String(what))
-                     .arg(index)
-                     .arg(c));
-            return c;
-        }
-        return c.mid(1, c.size() - 2);
-    };
-    auto needColumns = [this, &columns](int count, const char* kindWord) {
-        if (columns.size() < count) {
-            fail(QStringLiteral("a %1 member needs %2 descriptor columns, this line has %3")
-                     .arg(QLatin1String(kindWord))
-                     .arg(count)
-                     .arg(columns.size()));
-            return false;
-        }
-        return true;
-    };
+// The text inside the double quotes of a column; the column as it stands (and a fault) when
+// it is not quoted.
+QString StructSetting::quotedColumn(const QStringList& columns, int index, const char* what) {
+    const QString& c = columns.at(index);
+    if (c.size() < 2 || c.at(0) != QLatin1Char('"') || c.at(c.size() - 1) != QLatin1Char('"')) {
+        fail(QStringLiteral("the %1 column (column %2) must be a text in double quotes, not %3")
+                 .arg(QLatin1String(what))
+                 .arg(index)
+                 .arg(c));
+        return c;
+    }
+    return c.mid(1, c.size() - 2);
+}
 
-    // 4. The kind and its columns.
+bool StructSetting::hasColumns(const QStringList& columns, int count, const char* kindWord) {
+    if (columns.size() < count) {
+        fail(QStringLiteral("a %1 member needs %2 descriptor columns, this line has %3")
+                 .arg(QLatin1String(kindWord))
+                 .arg(count)
+                 .arg(columns.size()));
+        return false;
+    }
+    return true;
+}
+
+// The first column names the kind; the kind decides what the others hold.
+bool StructSetting::readKindColumns(const QStringList& columns) {
     const QString kindWord = columns.at(0);
     if (kindWord == QLatin1String("num")) {
-        kind = Num;
-        if (!needColumns(12, "num")) {
-            return;
-        }
-        size = columns.at(1);
-        minimum = newFormula(columns.at(2));
-        maximum = newFormula(columns.at(3));
-        const QString scaleText = columns.at(4).mid(1);
-        scale = newFormula(scaleText);
-        if (scaleText.trimmed().isEmpty()) {
-            fail(QStringLiteral("the scale column holds no scale after its '*'"));
-        }
-        decimals = newFormula(columns.at(5));
-        displayName = quoted(6, "display name");
-        unit = quoted(7, "unit");
-        key = quoted(8, "key");
-        defaultValue = newFormula(columns.at(9));
-        order = newFormula(columns.at(10));
-        basic = columns.at(11) == QLatin1String("basic");
-    } else if (kindWord == QLatin1String("bool")) {
-        kind = Bool;
-        if (!needColumns(7, "bool")) {
-            return;
-        }
-        size = columns.at(1);
-        displayName = quoted(2, "display name");
-        key = quoted(3, "key");
-        defaultText = columns.at(4);
-        defaultBool = columns.at(4) == QLatin1String("1");
-        order = newFormula(columns.at(5));
-        basic = columns.at(6) == QLatin1String("basic");
-    } else if (kindWord == QLatin1String("string") || kindWord == QLatin1String("list")) {
-        const bool isList = kindWord == QLatin1String("list");
-        kind = isList ? List : String;
-        if (!needColumns(isList ? 8 : 7, isList ? "list" : "string")) {
-            return;
-        }
-        size = columns.at(1);
-        displayName = quoted(2, "display name");
-        key = quoted(3, "key");
-        defaultText = quoted(4, "default");
-        order = newFormula(columns.at(5));
-        basic = columns.at(columns.size() - 1) == QLatin1String("basic");
-        if (isList) {
-            const int lastItem = columns.size() - 2;
-            for (int i = 6; i <= lastItem; ++i) {
-                if (i == 6 || i == lastItem) {
-                    const QRegularExpressionMatch m = quotedItem.match(columns.at(i));
-                    if (!m.hasMatch()) {
-                        fail(QStringLiteral("list item column %1 holds no quoted item").arg(i));
-                        continue;
-                    }
-                    const QString t = m.captured(0);
-                    listItems.append(t.mid(1, t.size() - 2));
-                } else {
-                    listItems.append(quoted(i, "list item"));
+        return readNumColumns(columns);
+    }
+    if (kindWord == QLatin1String("bool")) {
+        return readBoolColumns(columns);
+    }
+    if (kindWord == QLatin1String("string") || kindWord == QLatin1String("list")) {
+        return readTextColumns(columns, kindWord == QLatin1String("list"));
+    }
+    fail(QStringLiteral("unknown member kind \"%1\" (num, bool, string or list)").arg(kindWord));
+    return false;
+}
+
+// num, size, minimum, maximum, *scale, decimals, "display name", "unit", "key", default,
+// order, basic or advanced.
+bool StructSetting::readNumColumns(const QStringList& columns) {
+    kind = Num;
+    if (!hasColumns(columns, 12, "num")) {
+        return false;
+    }
+    size = columns.at(1);
+    minimum = newFormula(columns.at(2));
+    maximum = newFormula(columns.at(3));
+    const QString scaleText = columns.at(4).mid(1);
+    scale = newFormula(scaleText);
+    if (scaleText.trimmed().isEmpty()) {
+        fail(QStringLiteral("the scale column holds no scale after its '*'"));
+    }
+    decimals = newFormula(columns.at(5));
+    displayName = quotedColumn(columns, 6, "display name");
+    unit = quotedColumn(columns, 7, "unit");
+    key = quotedColumn(columns, 8, "key");
+    defaultValue = newFormula(columns.at(9));
+    order = newFormula(columns.at(10));
+    basic = columns.at(11) == QLatin1String("basic");
+    return true;
+}
+
+// bool, size, "display name", "key", default (1 is true), order, basic or advanced.
+bool StructSetting::readBoolColumns(const QStringList& columns) {
+    kind = Bool;
+    if (!hasColumns(columns, 7, "bool")) {
+        return false;
+    }
+    size = columns.at(1);
+    displayName = quotedColumn(columns, 2, "display name");
+    key = quotedColumn(columns, 3, "key");
+    defaultText = columns.at(4);
+    defaultBool = columns.at(4) == QLatin1String("1");
+    order = newFormula(columns.at(5));
+    basic = columns.at(6) == QLatin1String("basic");
+    return true;
+}
+
+// string or list, size, "display name", "key", "default", order, for a list its quoted
+// items, then basic or advanced. Both need an array length.
+bool StructSetting::readTextColumns(const QStringList& columns, bool isList) {
+    static const QRegularExpression quotedItem(QStringLiteral("\"[\\w\\s]*\""));
+    kind = isList ? List : String;
+    if (!hasColumns(columns, isList ? 8 : 7, isList ? "list" : "string")) {
+        return false;
+    }
+    size = columns.at(1);
+    displayName = quotedColumn(columns, 2, "display name");
+    key = quotedColumn(columns, 3, "key");
+    defaultText = quotedColumn(columns, 4, "default");
+    order = newFormula(columns.at(5));
+    basic = columns.at(columns.size() - 1) == QLatin1String("basic");
+    if (isList) {
+        const int lastItem = columns.size() - 2;
+        for (int i = 6; i <= lastItem; ++i) {
+            if (i == 6 || i == lastItem) {
+                const QRegularExpressionMatch m = quotedItem.match(columns.at(i));
+                if (!m.hasMatch()) {
+                    fail(QStringLiteral("list item column %1 holds no quoted item").arg(i));
+                    continue;
                 }
+                const QString t = m.captured(0);
+                listItems.append(t.mid(1, t.size() - 2));
+            } else {
+                listItems.append(quotedColumn(columns, i, "list item"));
             }
         }
-        if (arrayLength <= 0) {
-            fail(QStringLiteral("a %1 member needs an array length, as in %2[12]")
-                     .arg(kindWord, name));
-        }
-    } else {
-        fail(
-            QStringLiteral("unknown member kind \"%1\" (num, bool, string or list)").arg(kindWord));
-        return;
     }
+    if (arrayLength <= 0) {
+        fail(QStringLiteral("a %1 member needs an array length, as in %2[12]")
+                 .arg(columns.at(0), name));
+    }
+    return true;
+}
 
-    // The C type and the size column.
+// A C type of the charger, and a size column of "auto" or a bit count the member can hold.
+void StructSetting::checkTypeAndSize() {
     const int typeBytes = cTypeBytes(cType);
     if (typeBytes == 0) {
         fail(QStringLiteral("unknown C type \"%1\"").arg(cType));
     }
-    if (size != QLatin1String("auto")) {
-        static const QRegularExpression digits(QStringLiteral("^\\d+$"));
-        bool ok = false;
-        const int bits = size.toInt(&ok, 10);
-        if (!digits.match(size).hasMatch() || !ok) {
-            fail(QStringLiteral("the size column must be auto or a bit count, not %1").arg(size));
-        } else {
-            const int widthBits = (kind == String || kind == List) ? arrayLength * 8
-                                  : kind == Bool                   ? 8
-                                                                   : typeBytes * 8;
-            if (bits > widthBits) {
-                fail(QStringLiteral("a bit count of %1 does not fit the member's %2 bits")
-                         .arg(bits)
-                         .arg(widthBits));
-            }
-        }
+    if (size == QLatin1String("auto")) {
+        return;
+    }
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    bool ok = false;
+    const int bits = size.toInt(&ok, 10);
+    if (!digits.match(size).hasMatch() || !ok) {
+        fail(QStringLiteral("the size column must be auto or a bit count, not %1").arg(size));
+        return;
+    }
+    const int widthBits = (kind == String || kind == List) ? arrayLength * 8
+                          : kind == Bool                   ? 8
+                                                           : typeBytes * 8;
+    if (bits > widthBits) {
+        fail(QStringLiteral("a bit count of %1 does not fit the member's %2 bits")
+                 .arg(bits)
+                 .arg(widthBits));
     }
 }
 
@@ -482,28 +512,25 @@ QList<Formula*> StructSetting::getFormulas() const {
 }
 
 bool StructSetting::recheckLimitHit() {
-    return recheckLimitWasHit;
+    return anyRecheckLimitHit;
 }
 
 void StructSetting::clearRecheckLimitHit() {
-    recheckLimitWasHit = false;
+    anyRecheckLimitHit = false;
 }
 
 void StructSetting::on_formulasMemberSettingChanged() {
     if (kind != Num) {
         return;
     }
-    if (recheckDepth == 0) {
-        rechecksOfThisChange = 0;
-    }
-    if (recheckDepth >= maxRecheckDepth || rechecksOfThisChange >= maxRechecksPerChange) {
-        recheckLimitWasHit = true;
+    // The struct owns the cascade: formulas only ever name members of their own struct.
+    RecheckCascade* cascade = RecheckCascade::of(parent() ? parent() : this);
+    if (!cascade->begin(maxRecheckDepth, maxRechecksPerChange)) {
+        anyRecheckLimitHit = true;
         return;
     }
-    ++rechecksOfThisChange;
-    ++recheckDepth;
     setValue(getValueString().toDouble());
-    --recheckDepth;
+    cascade->finish();
 }
 
 }  // namespace HParser

@@ -102,7 +102,8 @@ public:
 
     // Re-checks nest through synchronous signals; formulas that depend on each other without
     // settling would nest without end. Beyond this depth a re-check is skipped and the fact
-    // is remembered until the flag is cleared.
+    // is remembered until the flag is cleared. The cascade's state belongs to the struct the
+    // member is part of (see recheckcascade.h); the flag here tells of any struct.
     static constexpr int maxRecheckDepth = 128;
     // The same for the number of re-checks that one change may set off: formulas that name a
     // member several times fan out, and without settling that would take exponential time.
@@ -120,6 +121,16 @@ public slots:
 private:
     StructSetting();
     void readLine(const QString& line);
+    // The steps of readLine; each false when nothing is left for the later steps to read.
+    bool readDeclaration(const QString& declaration);
+    bool readDescriptorColumns(QString descriptor, QStringList* columns);
+    bool readKindColumns(const QStringList& columns);
+    bool readNumColumns(const QStringList& columns);
+    bool readBoolColumns(const QStringList& columns);
+    bool readTextColumns(const QStringList& columns, bool isList);
+    void checkTypeAndSize();
+    QString quotedColumn(const QStringList& columns, int index, const char* what);
+    bool hasColumns(const QStringList& columns, int count, const char* kindWord);
     void fail(const QString& why);
     Formula* newFormula(const QString& text);
 

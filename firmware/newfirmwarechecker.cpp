@@ -215,15 +215,11 @@ bool NewFirmwareChecker::isNewFirmwareAvailable() {
 }
 
 bool NewFirmwareChecker::isNewSoftwareAvailable() {
-    QString own = QString::fromLatin1(SharedLiterals::softwareVersion);
-    if (own.startsWith(QLatin1Char('v'))) {
-        own.remove(0, 1);
-    }
     if (QString::fromLatin1(SharedLiterals::buildType) != QLatin1String("RELEASE")) {
         return false;
     }
     return VersionString(softwareInfo[QStringLiteral("sw_version")])
-        .greaterThan(VersionString(own));
+        .greaterThan(VersionString(SharedLiterals::softwareVersionNumber()));
 }
 
 void NewFirmwareChecker::downloadFirmware() {

@@ -20,3 +20,15 @@ const QString bundleVersionKey = QStringLiteral("VERSION");
 const QString backupFirmwareUpdateFile = QStringLiteral("backup_fw_update.xml");
 
 }  // namespace SharedNames
+
+namespace SharedLiterals {
+
+QString softwareVersionNumber() {
+    QString own = QString::fromLatin1(softwareVersion);
+    if (own.startsWith(QLatin1Char('v'))) {
+        own.remove(0, 1);
+    }
+    return own;
+}
+
+}  // namespace SharedLiterals

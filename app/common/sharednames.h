@@ -32,4 +32,8 @@ inline constexpr const char softwareVersion[] = "v1.105";
 // The suite's build type.
 inline constexpr const char buildType[] = "RELEASE";
 
+// The suite's own version as a dotted number: softwareVersion without its leading "v"
+// ("1.105"), as version comparisons take it.
+QString softwareVersionNumber();
+
 }  // namespace SharedLiterals

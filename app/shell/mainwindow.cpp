@@ -112,11 +112,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::runUnitTests() {
-    VANTOREL_FATAL_CHECK(HEXGeneratorParser::HexUtility::machineIsLittleEndian(), "mainwindow");
-    UnitTests::runWriteToHEXTests();
-    UnitTests::runHEXBufferTests();
-    UnitTests::runHexUtilityTests();
-    UnitTests::runVersionStringTests();
+    UnitTests::runAll();
 }
 
 void MainWindow::setUpWorkingDirectory() {

@@ -24,14 +24,6 @@ BundleLoader::UpdateDialogLauncher& launcher() {
     return registered;
 }
 
-QString ownSoftwareVersion() {
-    QString own = QString::fromLatin1(SharedLiterals::softwareVersion);
-    if (own.startsWith(QLatin1Char('v'))) {
-        own.remove(0, 1);
-    }
-    return own;
-}
-
 }  // namespace
 
 BundleLoader::BundleLoader(QWidget* parent) : parent(parent) {}
@@ -99,7 +91,7 @@ VantorelBundle* BundleLoader::checkBundles() {
     chosenVersion.clear();
 
     const VersionString oldestAccepted(SharedNames::oldestBundleVersion);
-    const VersionString ownVersion(ownSoftwareVersion());
+    const VersionString ownVersion(SharedLiterals::softwareVersionNumber());
     const bool release = QString::fromLatin1(SharedLiterals::buildType) == QLatin1String("RELEASE");
 
     QString limit = QString::fromLatin1(firstPassLimit);

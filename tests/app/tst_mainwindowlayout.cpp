@@ -3,9 +3,9 @@
 #include <QMainWindow>
 #include <QtTest>
 
+#include "app/form/mainwindowform.h"
 #include "app/shell/mainwindowlayout.h"
 #include "tests/support/testmain.h"
-#include "app/form/mainwindowform.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ class MainWindowLayoutTest : public QObject {
 private slots:
     void fromFormGeometry_data() {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("editHidden");
+        QTest::addColumn<bool>("editShown");
+        QTest::addColumn<bool>("viewShown");
         QTest::addColumn<QRect>("view");
         QTest::addColumn<QRect>("names");
         QTest::addColumn<QRect>("up");
@@ -40,47 +41,65 @@ private slots:
         QTest::addColumn<QRect>("cancel");
         QTest::addColumn<QRect>("reset");
         // Rectangles as left, top, width, height. Centre lines: 455, 555, 451, 601.
+        // As edges (right = left + width - 1, bottom = top + height - 1) the form size gives:
+        // names bottom 613, down bottom 638, list right 700 and bottom 672, container bottom
+        // 658, unit bottom 578, save from 228 to 447 with bottom 649.
         QTest::newRow("form size 707x730")
-            << QSize(707, 730) << false << QRect(5, 642, 200, 31) << QRect(5, 35, 200, 579)
+            << QSize(707, 730) << true << true << QRect(5, 642, 200, 31) << QRect(5, 35, 200, 579)
             << QRect(5, 618, 98, 21) << QRect(107, 618, 98, 21) << QRect(210, 4, 491, 669)
             << QRect(567, 25, 111, 44) << QRect(355, 24, 170, 35) << QRect(355, 63, 170, 30)
             << QRect(230, 110, 450, 549) << QRect(218, 50, 475, 529) << QRect(228, 629, 220, 21)
             << QRect(567, 72, 111, 21) << QRect(667, 603, 120, 20);
         QTest::newRow("200 wider")
-            << QSize(907, 730) << false << QRect(5, 642, 200, 31) << QRect(5, 35, 200, 579)
+            << QSize(907, 730) << true << true << QRect(5, 642, 200, 31) << QRect(5, 35, 200, 579)
             << QRect(5, 618, 98, 21) << QRect(107, 618, 98, 21) << QRect(210, 4, 691, 669)
             << QRect(767, 25, 111, 44) << QRect(455, 24, 170, 35) << QRect(455, 63, 170, 30)
             << QRect(330, 110, 450, 549) << QRect(318, 50, 475, 529) << QRect(328, 629, 220, 21)
             << QRect(767, 72, 111, 21) << QRect(867, 603, 120, 20);
         QTest::newRow("minimum size 700x350")
-            << QSize(700, 350) << false << QRect(5, 262, 200, 31) << QRect(5, 35, 200, 199)
+            << QSize(700, 350) << true << true << QRect(5, 262, 200, 31) << QRect(5, 35, 200, 199)
             << QRect(5, 238, 98, 21) << QRect(107, 238, 98, 21) << QRect(210, 4, 484, 289)
             << QRect(560, 25, 111, 44) << QRect(351, 24, 170, 35) << QRect(351, 63, 170, 30)
             << QRect(226, 110, 450, 169) << QRect(214, 50, 475, 149) << QRect(224, 249, 220, 21)
             << QRect(560, 72, 111, 21) << QRect(660, 223, 120, 20);
         // An odd list width: the centre line is truncated, 210 + 783 / 2 = 601.
         QTest::newRow("1000x1001")
-            << QSize(1000, 1001) << false << QRect(5, 913, 200, 31) << QRect(5, 35, 200, 850)
+            << QSize(1000, 1001) << true << true << QRect(5, 913, 200, 31) << QRect(5, 35, 200, 850)
             << QRect(5, 889, 98, 21) << QRect(107, 889, 98, 21) << QRect(210, 4, 784, 940)
             << QRect(860, 25, 111, 44) << QRect(501, 24, 170, 35) << QRect(501, 63, 170, 30)
             << QRect(376, 110, 450, 820) << QRect(364, 50, 475, 800) << QRect(374, 900, 220, 21)
             << QRect(860, 72, 111, 21) << QRect(960, 874, 120, 20);
         // Edit button hidden, "View Device Settings" shown: "Cancel" stands beside "Save
-        // Settings to Vantorel" with 14 pixels between them (448 to 461).
-        QTest::newRow("device settings shown")
-            << QSize(707, 730) << true << QRect(5, 642, 200, 31) << QRect(5, 35, 200, 579)
+        // Settings to Vantorel" with 14 pixels between them (448 to 461); "Reset" moves left
+        // with it.
+        QTest::newRow("edit hidden, view shown: device settings")
+            << QSize(707, 730) << false << true << QRect(5, 642, 200, 31) << QRect(5, 35, 200, 579)
             << QRect(5, 618, 98, 21) << QRect(107, 618, 98, 21) << QRect(210, 4, 491, 669)
             << QRect(567, 25, 111, 44) << QRect(355, 24, 170, 35) << QRect(355, 63, 170, 30)
             << QRect(230, 110, 450, 549) << QRect(218, 50, 475, 529) << QRect(228, 629, 220, 21)
             << QRect(462, 629, 220, 21) << QRect(562, 603, 120, 20);
+        // "Cancel" moves beside the save button only when the edit button is hidden and the
+        // view button is shown; every other pair leaves it under the edit button.
+        QTest::newRow("edit shown, view hidden")
+            << QSize(707, 730) << true << false << QRect(5, 642, 200, 31) << QRect(5, 35, 200, 579)
+            << QRect(5, 618, 98, 21) << QRect(107, 618, 98, 21) << QRect(210, 4, 491, 669)
+            << QRect(567, 25, 111, 44) << QRect(355, 24, 170, 35) << QRect(355, 63, 170, 30)
+            << QRect(230, 110, 450, 549) << QRect(218, 50, 475, 529) << QRect(228, 629, 220, 21)
+            << QRect(567, 72, 111, 21) << QRect(667, 603, 120, 20);
+        QTest::newRow("both hidden")
+            << QSize(707, 730) << false << false << QRect(5, 642, 200, 31) << QRect(5, 35, 200, 579)
+            << QRect(5, 618, 98, 21) << QRect(107, 618, 98, 21) << QRect(210, 4, 491, 669)
+            << QRect(567, 25, 111, 44) << QRect(355, 24, 170, 35) << QRect(355, 63, 170, 30)
+            << QRect(230, 110, 450, 549) << QRect(218, 50, 475, 529) << QRect(228, 629, 220, 21)
+            << QRect(567, 72, 111, 21) << QRect(667, 603, 120, 20);
     }
     void fromFormGeometry() {
         QFETCH(QSize, size);
-        QFETCH(bool, editHidden);
+        QFETCH(bool, editShown);
+        QFETCH(bool, viewShown);
         Form f;
-        if (editHidden) {
-            f.ui.editProfileButton->hide();
-        }
+        f.ui.editProfileButton->setVisible(editShown);
+        f.ui.viewDeviceSettings->setVisible(viewShown);
         MainWindowLayout::apply(f.ui, size);
 
         QTEST(f.ui.viewDeviceSettings->geometry(), "view");
@@ -96,43 +115,6 @@ private slots:
         QTEST(f.ui.saveChangesButton->geometry(), "save");
         QTEST(f.ui.cancelChangesButton->geometry(), "cancel");
         QTEST(f.ui.resetDefaults->geometry(), "reset");
-    }
-
-    void partEdgeCaseFigures() {
-        // The figures as edges: right = left + width - 1, bottom = top + height - 1.
-        Form f;
-        MainWindowLayout::apply(f.ui, QSize(707, 730));
-        QCOMPARE(f.ui.viewDeviceSettings->geometry().top(), 642);
-        QCOMPARE(f.ui.profileNamesList->geometry().bottom(), 613);
-        QCOMPARE(f.ui.profileNameUpButton->geometry().top(), 618);
-        QCOMPARE(f.ui.profileNameDownButton->geometry().bottom(), 638);
-        QCOMPARE(f.ui.settingsList->geometry().top(), 4);
-        QCOMPARE(f.ui.settingsList->geometry().bottom(), 672);
-        QCOMPARE(f.ui.settingsList->geometry().right(), 700);
-        QCOMPARE(f.ui.containerScroll->geometry().bottom(), 658);
-        QCOMPARE(f.ui.unitSettingsDisplay->geometry().bottom(), 578);
-        QCOMPARE(f.ui.saveChangesButton->geometry().left(), 228);
-        QCOMPARE(f.ui.saveChangesButton->geometry().right(), 447);
-        QCOMPARE(f.ui.saveChangesButton->geometry().bottom(), 649);
-    }
-
-    void cancelFollowsVisibility_data() {
-        QTest::addColumn<bool>("editShown");
-        QTest::addColumn<bool>("viewShown");
-        QTest::addColumn<QRect>("cancel");
-        QTest::newRow("both shown") << true << true << QRect(567, 72, 111, 21);
-        QTest::newRow("edit shown, view hidden") << true << false << QRect(567, 72, 111, 21);
-        QTest::newRow("both hidden") << false << false << QRect(567, 72, 111, 21);
-        QTest::newRow("edit hidden, view shown") << false << true << QRect(462, 629, 220, 21);
-    }
-    void cancelFollowsVisibility() {
-        QFETCH(bool, editShown);
-        QFETCH(bool, viewShown);
-        Form f;
-        f.ui.editProfileButton->setVisible(editShown);
-        f.ui.viewDeviceSettings->setVisible(viewShown);
-        MainWindowLayout::apply(f.ui, QSize(707, 730));
-        QTEST(f.ui.cancelChangesButton->geometry(), "cancel");
     }
 
     void wideningThenGrowing() {

@@ -1,15 +1,41 @@
 // The main window constructed in this process, in a temporary start directory: the state the
 // start-up leaves behind for the rest of the construction and the resize layout it enables.
+#include <QChildEvent>
 #include <QDir>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QtTest>
 
+#include "app/form/mainwindowform.h"
 #include "app/shell/mainwindow.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
 
 namespace {
+
+// Sends the window under construction a resize event at the moment the bundle loader becomes
+// its child: after the working directory was entered, before the master definitions are
+// loaded and the form is set up.
+class EarlyResizer : public QObject {
+public:
+    int sent = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded && sent == 0) {
+            // The window's own constructor is running (the base classes are done) and the
+            // form is not set up yet: the first child it adds is the bundle loader.
+            auto* window = qobject_cast<QMainWindow*>(watched);
+            if (window && qstrcmp(window->metaObject()->className(), "MainWindow") == 0 &&
+                !window->findChild<QObject*>("settingsList")) {
+                ++sent;
+                QResizeEvent resize(QSize(907, 830), QSize(700, 350));
+                QCoreApplication::sendEvent(window, &resize);
+            }
+        }
+        return false;
+    }
+};
 
 // Gives the test the protected view of the window's connections.
 class InspectedWindow : public MainWindow {
@@ -60,6 +86,34 @@ private slots:
             QTRY_COMPARE(list->geometry().right(), 700);
             QCOMPARE(edit->geometry().left(), 567);
         }
+    }
+
+    // A resize arriving while the window is still being constructed (before the generator
+    // and the form exist) is passed over: the layout runs only on the finished form.
+    void resizeDuringStartUpIsPassedOver() {
+        TestSupport::TempWorkDir start;
+        QVERIFY(start.writeFile("Vantorel_Suite_Files/config.txt", "automatic_updates false\n"));
+        EarlyResizer resizer;
+        qApp->installEventFilter(&resizer);
+        {
+            InspectedWindow window;
+            qApp->removeEventFilter(&resizer);
+            QCOMPARE(resizer.sent, 1);
+            auto* list = window.findChild<QListWidget*>("settingsList");
+            QVERIFY(list);
+            // The form's own geometry stands until the first resize of the finished window.
+            const QRect formGeometry = list->geometry();
+            Ui_MainWindow fresh;
+            QMainWindow plain;
+            fresh.setupUi(&plain);
+            QCOMPARE(formGeometry, fresh.settingsList->geometry());
+
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.resize(907, 830);
+            QTRY_COMPARE(list->geometry().right(), 900);
+        }
+        qApp->removeEventFilter(&resizer);
     }
 };
 

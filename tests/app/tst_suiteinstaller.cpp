@@ -133,6 +133,51 @@ private slots:
         QCOMPARE(tmp.readFile("device.txt"), TestSupport::readAll(builtFile("device.txt")));
     }
 
+    // A link in the working directory under a suite file's name is replaced by the regular
+    // file; what it pointed at outside stays as it was (or missing), whether or not it already
+    // held the same bytes.
+    void linkIsReplacedNotFollowed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("outside");  // null: the link dangles
+        const QByteArray same = TestSupport::readAll(":/Vantorel Software Suite Files/device.txt");
+        QTest::newRow("link to a file outside") << "device.txt" << QByteArray("outside\n");
+        QTest::newRow("link to a file outside with the same bytes") << "device.txt" << same;
+        QTest::newRow("dangling link") << "device.txt" << QByteArray();
+        QTest::newRow("uploader link") << "bootlink.bin" << QByteArray("outside\n");
+    }
+    void linkIsReplacedNotFollowed() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, outside);
+        TempWorkDir root;
+        QVERIFY(QDir(root.path()).mkpath("work"));
+        const QString target = root.filePath("victim.txt");
+        if (!outside.isNull()) {
+            QVERIFY(root.writeFile("victim.txt", outside));
+            QVERIFY(
+                QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        const QString link = root.filePath("work/" + name);
+        QVERIFY(QFile::link(target, link));
+
+        const QString source = ":/Vantorel Software Suite Files/device.txt";
+        QVERIFY(
+            SuiteInstaller::installFile(source, link, SuiteInstaller::executePermissionsFor(name)));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(TestSupport::readAll(link), TestSupport::readAll(source));
+        if (outside.isNull()) {
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QCOMPARE(root.readFile("victim.txt"), outside);
+            QCOMPARE(QFile::permissions(target) & (readAll | ownerWrite | exeAll),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                         QFileDevice::WriteUser);
+        }
+        QCOMPARE(
+            QDir(root.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            outside.isNull() ? QStringList{"work"} : (QStringList{"victim.txt", "work"}));
+    }
+
     void identicalCopyGetsItsPermissionsMended_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("before");

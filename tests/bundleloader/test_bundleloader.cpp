@@ -302,9 +302,9 @@ void BundleLoaderTest::ownBoxesLook() {
              QString("Your bundle is out-of-date and not compatible with this software. Would you "
                      "like to download the latest version?"));
     QCOMPARE(outdated.icon, QMessageBox::NoIcon);
-    QList<QMessageBox::StandardButton> buttons = outdated.standardButtons;
-    std::sort(buttons.begin(), buttons.end());
-    QCOMPARE(buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
+    QCOMPARE(outdated.standardButtons,
+             (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
+    QCOMPARE(outdated.buttonTexts, (QStringList{"&Yes", "&No"}));
 
     const ModalBoxRecorder::Box required = recorder.seen().at(2);
     QCOMPARE(required.title, QString("Software Update Required"));

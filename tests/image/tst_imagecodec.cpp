@@ -1,5 +1,6 @@
 // The device image: struct elements against hand-made fixtures, the byte-exact round trip of
 // full images of every hardware variant, the error codes and the limits of the walk.
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -74,6 +75,7 @@ private slots:
         QTest::addColumn<QString>("structName");
         QTest::addColumn<QStringList>("values");  // member=value
         QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("checksum");
         QTest::newRow("global settings") << "Global settings"
                                          << QStringList{"brightness=5",
                                                         "screensaver_delay_m=5",
@@ -88,7 +90,7 @@ private slots:
                                                         "voltage_tweak=0",
                                                         "temperature_tweak=0",
                                                         "temperature_limit_C=70"}
-                                         << "worked_global_settings.bin";
+                                         << "worked_global_settings.bin" << 0xCF;
         QTest::newRow("Lithium")
             << "Lithium" << QStringList{"profile_id=0",       "chemistry=0",
                                         "active=true",        "defaultprofile=false",
@@ -98,12 +100,13 @@ private slots:
                                         "min_start_V=21",     "bulk_start_V=29.4",
                                         "bulk_I=4",           "start_I=0.2",
                                         "complete_I=0.15"}
-            << "worked_lithium.bin";
+            << "worked_lithium.bin" << 0x54;
     }
     void workedExampleStructs() {
         QFETCH(QString, structName);
         QFETCH(QStringList, values);
         QFETCH(QString, fixture);
+        QFETCH(int, checksum);
         CodecFixture f;
         QVERIFY(f.ok());
         QScopedPointer<HParser::StructSettings> s(f.generator().newChemistrySettings(structName));
@@ -120,8 +123,29 @@ private slots:
         QScopedPointer<HParser::StructSettings> back(
             elements.at(0)->toStructSettings(&f.generator()));
         QVERIFY(back);
-        QVERIFY(back->equals(s.data()) || structBytes(back.data()) == fixtureBytes(fixture));
+        QStringList differing;
+        for (const HParser::StructSetting* m : s->getSettings()) {
+            const HParser::StructSetting* o = back->getSetting(m->getName());
+            if (!o || o->getValueString() != m->getValueString()) {
+                differing << m->getName() + "=" + (o ? o->getValueString() : "<missing>");
+            }
+        }
+        // Only the checksum differs: the struct written from keeps its default, the one read
+        // holds the image's checksum (the last word of the fixture).
+        const QString readChecksum = "checksum=" + QString::number(checksum);
+        QCOMPARE(differing, QStringList{readChecksum});
+        QVERIFY(!back->equals(s.data()));
+        setMember(s.data(), "checksum", QString::number(checksum));
+        QVERIFY(back->equals(s.data()));
+        QVERIFY(s->equals(back.data()));
         QCOMPARE(structBytes(back.data()), fixtureBytes(fixture));
+        // One member read differently is no longer equal.
+        HParser::StructSetting* last = back->getSettings().last();
+        setMember(back.data(), last->getName(),
+                  last->getKind() == HParser::StructSetting::Bool
+                      ? (last->getBoolValue() ? "false" : "true")
+                      : QString::number(last->getValue() + 1));
+        QVERIFY(!back->equals(s.data()));
         qDeleteAll(elements);
     }
 
@@ -135,6 +159,38 @@ private slots:
         QVERIFY(writer.writeStruct(buffer, f.generator().getVersionInfo()));
         QVERIFY(buffer.writeToHEXFile("pv.hex", f.generator().getProfileStartAddress()));
         QCOMPARE(f.dir().readFile("pv.hex"), fixtureBytes("worked_example.hex"));
+    }
+
+    // An image file is never written through a link under its name: the write fails and
+    // the link's target stays as it was (or missing).
+    void imageIsNotWrittenThroughALink_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to a file outside") << false;
+        QTest::newRow("dangling link") << true;
+    }
+    void imageIsNotWrittenThroughALink() {
+        QFETCH(bool, dangling);
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString target = elsewhere.filePath("victim.hex");
+        if (!dangling) {
+            QFile out(target);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("kept\n");
+        }
+        QVERIFY(QFile::link(target, f.dir().filePath("fs_to_write.hex")));
+        HEXBuffer buffer(2048);
+        WriteToHEX writer;
+        QVERIFY(writer.writeStruct(buffer, f.generator().getPageCounter()));
+        QVERIFY(!buffer.writeToHEXFile(f.dir().filePath("fs_to_write.hex"),
+                                       f.generator().getProfileStartAddress()));
+        QVERIFY(QFileInfo(f.dir().filePath("fs_to_write.hex")).isSymLink());
+        QCOMPARE(QFileInfo::exists(target), !dangling);
+        if (!dangling) {
+            QCOMPARE(TestSupport::readAll(target), QByteArray("kept\n"));
+        }
     }
 
     void fullImageRoundTrip_data() {

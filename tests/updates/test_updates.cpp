@@ -105,6 +105,8 @@ private slots:
     void softwareCheck_data();
     void softwareCheck();
     void closingDuringDownloadAbandonsIt();
+    void downloadIsNotWrittenThroughALink_data();
+    void downloadIsNotWrittenThroughALink();
     void managerOpensDialogsOnItsWindow();
     void outdatedBundleQuestionDownloadsThroughTheDialog();
 
@@ -400,7 +402,7 @@ void UpdatesTest::firmwareCheck_data() {
     QTest::addColumn<QString>("info");    // information file; empty: no route (404)
     QTest::addColumn<QString>("served");  // bundle:<v>, large:<v>, html, factsonly, factsjunk,
                                           // refusedonly, redirect, stall; empty: 404
-    QTest::addColumn<bool>("existing");  // v1.040.vantorel is there before the check
+    QTest::addColumn<bool>("existing");   // v1.040.vantorel is there before the check
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("latest");
     QTest::addColumn<QStringList>("boxes");
@@ -742,6 +744,54 @@ void UpdatesTest::closingDuringDownloadAbandonsIt() {
     QVERIFY2(recorder.allAnswered(), qPrintable(recorder.problems()));
     QCOMPARE(recorder.seen().size(), 0);
     QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A link standing under the download's name is neither followed nor replaced: the check
+// ends in an error and what the link points at stays as it was (or missing).
+void UpdatesTest::downloadIsNotWrittenThroughALink_data() {
+    QTest::addColumn<QByteArray>("outside");  // null: the link dangles
+    QTest::newRow("link to a bundle outside") << existingBytes;
+    QTest::newRow("dangling link") << QByteArray();
+}
+
+void UpdatesTest::downloadIsNotWrittenThroughALink() {
+    QFETCH(QByteArray, outside);
+    setRoutes({{infoPath, route(expand(infoXml("1.040", "%BASE%" + bundlePath)).toUtf8())},
+               {bundlePath, route(servedBundle("1.040"))}});
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString target = elsewhere.filePath("victim.vantorel");
+    if (!outside.isNull()) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(outside);
+    }
+    QVERIFY(QFile::link(target, "v1.040.vantorel"));
+
+    QWidget window;
+    ModalBoxRecorder recorder;
+    recorder.answer(QMessageBox::Ok);
+    auto* dialog = new UpdateCheckerDialog(&window);
+    int emitted = 0;
+    connect(dialog, &UpdateCheckerDialog::newBundle, this, [&]() { ++emitted; });
+    dialog->checkForFirmware();
+    auto* statusLabel = dialog->findChild<QLabel*>("status");
+    QTRY_VERIFY_WITH_TIMEOUT(statusLabel->text() == "Error!" && recorder.seen().size() == 1, 15000);
+
+    QCOMPARE(emitted, 0);
+    QVERIFY2(recorder.allAnswered(), qPrintable(recorder.problems()));
+    QCOMPARE(recorder.seen().at(0).title, QString("Error!"));
+    QCOMPARE(requestedPaths(), (QStringList{infoPath, bundlePath}));
+    QVERIFY(QFileInfo("v1.040.vantorel").isSymLink());
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             outside.isNull() ? QStringList() : QStringList{"victim.vantorel"});
+    if (!outside.isNull()) {
+        QCOMPARE(TestSupport::readAll(target), outside);
+    }
+    const QStringList bundles = QDir::current().entryList(
+        {"*.vantorel*", "*.part"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    QCOMPARE(bundles, QStringList{"v1.040.vantorel"});
+    delete dialog;
 }
 
 void UpdatesTest::managerOpensDialogsOnItsWindow() {
