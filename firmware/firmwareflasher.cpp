@@ -150,11 +150,12 @@ void FirmwareFlasher::flash() {
     openLogFile();
 
     process = new QProcess(parentWidget);
-    connect(process, &QProcess::readyReadStandardOutput, this, &FirmwareFlasher::readStream);
-    connect(process, &QProcess::readyReadStandardError, this, &FirmwareFlasher::readErrorStream);
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &FirmwareFlasher::onProcessFinished);
-    connect(process, &QProcess::errorOccurred, this, &FirmwareFlasher::onProcessError);
+    connect(process, SIGNAL(readyReadStandardOutput()), this, SLOT(readStream()));
+    connect(process, SIGNAL(readyReadStandardError()), this, SLOT(readErrorStream()));
+    connect(process, SIGNAL(finished(int, QProcess::ExitStatus)), this,
+            SLOT(onProcessFinished(int, QProcess::ExitStatus)));
+    connect(process, SIGNAL(errorOccurred(QProcess::ProcessError)), this,
+            SLOT(onProcessError(QProcess::ProcessError)));
     process->start(program, arguments, QIODevice::ReadWrite);
 
     resetProgress();
@@ -256,7 +257,7 @@ void FirmwareFlasher::startWatchdog() {
         return;
     }
     watchdog = new QTimer(this);
-    connect(watchdog, &QTimer::timeout, this, &FirmwareFlasher::checkAppFrozen);
+    connect(watchdog, SIGNAL(timeout()), this, SLOT(checkAppFrozen()));
     watchdog->start(watchdogIntervalMs);
 }
 

@@ -89,6 +89,12 @@ signals:
     void resetVantorelSignalFF(QString port);
     void connectVantorelSignalFF();
 
+private slots:
+    // The uploader has ended: what is left of its output is examined.
+    void onProcessFinished(int exitCode, QProcess::ExitStatus status);
+    // An uploader that cannot be started is named in the log (the watchdog ends the run).
+    void onProcessError(QProcess::ProcessError error);
+
 private:
     enum class Outcome { Running, Succeeded, Failed };
 
@@ -99,8 +105,6 @@ private:
     void startWatchdog();
     // Examines one line in the current state; returns false once the run has stopped.
     bool examineLine(const QByteArray& line);
-    void onProcessFinished(int exitCode, QProcess::ExitStatus status);
-    void onProcessError(QProcess::ProcessError error);
     // Ends the run: the uploader is ended, the log closed, state 6. A failed run puts the
     // installed bundle's files back.
     void stop(Outcome outcome);

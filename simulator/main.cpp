@@ -371,6 +371,7 @@ struct Faults {
     std::string marker;        // marker:NAME
     int stallAt = -1;          // stall:PERCENT
     bool errorOutput = false;  // stderr
+    bool linger = false;       // linger
     bool chunksSet = false;
     Chunks chunks = Chunks::Whole;  // chunks:MODE
     int joinCount = 2;
@@ -427,6 +428,8 @@ void addFaults(const std::string& items, Faults& f) {
             f.slowMs = std::atoi(arg.c_str());
         } else if (name == "marker") {
             f.marker = arg;
+        } else if (name == "linger") {
+            f.linger = true;
         } else if (name == "stderr") {
             f.errorOutput = true;
         } else if (name == "stall" && !arg.empty()) {
@@ -761,6 +764,9 @@ private:
     bool m_locked = false;
 };
 
+// Set by a run whose fault list holds "linger": the program stays after its work is done.
+bool lingerAfterRun = false;
+
 int runCommand(const std::vector<std::string>& args) {
     Run run;
     if (!parseCommand(args, run.cmd)) {
@@ -794,6 +800,7 @@ int runCommand(const std::vector<std::string>& args) {
         run.out.pauseMs = run.faults.slowMs;
     }
     run.out.silent = run.faults.silent;
+    lingerAfterRun = run.faults.linger;
     if (run.faults.chunksSet) {
         run.out.chunks = run.faults.chunks;
         run.out.joinCount = run.faults.joinCount;
@@ -892,5 +899,11 @@ int runCommand(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     appendCallLog(args);
-    return runCommand(args);
+    const int rc = runCommand(args);
+    if (lingerAfterRun) {
+        for (;;) {
+            ::pause();  // a program that hangs on after its last words
+        }
+    }
+    return rc;
 }

@@ -140,6 +140,12 @@ private slots:
             << "Cannot open COM port. Please try selecting a different one."
             << ",,,"
             << "0,-1,-1,-1" << false;
+        QTest::newRow("Error4: the uploader stays after its error")
+            << "marker:comport,linger"
+            << "COM5" << true << "" << bad
+            << "Cannot open COM port. Please try selecting a different one."
+            << ",,,"
+            << "0,-1,-1,-1" << true;
         QTest::newRow("Error4: no charger on the port")
             << ""
             << "COM3" << true << "" << bad
@@ -514,7 +520,8 @@ private slots:
     // While the box is open the run has already ended: the uploader is gone, the log is
     // complete on disk and the installed files are back.
     void runIsOverWhileTheBoxIsOpen() {
-        qputenv("VANTOREL_SIM_FAULT", "marker:verify,stderr");
+        // The uploader would stay after its error: only the flasher ends it.
+        qputenv("VANTOREL_SIM_FAULT", "marker:verify,stderr,linger");
         ToolWindow tool;
         qint64 pid = 0;
         bool goneWhileOpen = false;

@@ -457,6 +457,8 @@ private slots:
             << "marker:loadfile" << true << "Error: failed to find input file firmware.hex";
         QTest::newRow("silent hang") << "silent,hang" << false << "";
         QTest::newRow("non-zero exit, nothing printed") << "silent,exit:3" << true << "";
+        QTest::newRow("lingers after its error")
+            << "marker:comport,linger" << false << "Error: Can not open comport";
     }
     void flashStallsAndLateMarkers() {
         QFETCH(QString, fault);
