@@ -138,9 +138,10 @@ bool HEXManager::writeProfilesAndSettingsToHEX(const QString& fileName) {
 // Importing
 
 void HEXManager::importFSElements() {
-    if (passDepth > 0 || sender() != nullptr) {
-        // Reached through a signal: nothing may be thrown through the emission. The failure
-        // goes to the pass that emitted, which throws it once its emit has returned.
+    if (passDepth > 0 || (sender() != nullptr && sender() == generator)) {
+        // Reached through the generator's signal that the strict definitions have loaded:
+        // nothing may be thrown through the emission. The failure goes to the pass that
+        // emitted, which throws it once its emit has returned.
         try {
             if (passDepth == 0) {
                 // Not nested in an import: a device import of its own.

@@ -60,9 +60,9 @@ public slots:
     // Imports "fs_to_read.hex" (or, during a file import, the chosen file). Called directly,
     // it throws the integer error code of a failed pass: 0 when the image file cannot be
     // read, 1, 2 or 4 from the parser, 3 from the importer; both passes are over when it
-    // returns. Reached through a signal (the second pass, once the strict definitions have
-    // loaded) it throws nothing: the code is carried to the pass that emitted and thrown
-    // from there once its emission has returned.
+    // returns. Reached through the generator's strictVXFileLoaded (the second pass) it
+    // throws nothing: the code is carried to the pass that emitted and thrown from there
+    // once its emission has returned.
     void importFSElements();
     // Emits vantorelAndVXMatch: whether the version, hardware version and barcode read into
     // "fs_to_read.hex" equal those of the loaded definitions.

@@ -1,5 +1,6 @@
 // The HEX manager over a profile list: the two-pass device import with its error codes, the
 // device check, writing the list, and the HEX export and import commands with their boxes.
+#include <QAbstractButton>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
@@ -204,6 +205,40 @@ struct Suite {
     QSignalSpy readSpy;
     QSignalSpy sortedSpy;
     QSignalSpy matchSpy;
+};
+
+// Saves a picture of every message box that comes up, then clicks its first button.
+class BoxPhotographer : public QObject {
+    Q_OBJECT
+public:
+    explicit BoxPhotographer(QStringList names) : names(std::move(names)) {
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, &BoxPhotographer::poll);
+        timer.start();
+    }
+    QStringList saved;
+
+private slots:
+    void poll() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box == nullptr || !box->isVisible() || box->property("photographed").toBool()) {
+                continue;
+            }
+            box->setProperty("photographed", true);
+            const QString dir = QStringLiteral("/work/shots/w-i12a");
+            QDir().mkpath(dir);
+            const QString name = names.isEmpty() ? QString("box") : names.takeFirst();
+            if (box->grab().save(dir + "/" + name + ".png")) {
+                saved << name;
+            }
+            box->buttons().value(0)->click();
+        }
+    }
+
+private:
+    QTimer timer;
+    QStringList names;
 };
 
 // Two rows that an import must not lose: a wizard profile and an edited one.
@@ -488,7 +523,7 @@ private slots:
         moved->insertIntoList(0);
         ProfileSettings* made = s.list.addNew(&s.f.generator(), "Nickel", "Spare");
         QCOMPARE(value(made, "profile_id"), QString("255"));
-        s.list.list.takeItem(1);  // 17 rows again
+        delete s.list.list.takeItem(1);  // 17 rows again
         QVERIFY(s.manager.writeProfilesAndSettingsToHEX("moved.hex"));
         QVERIFY(s.f.dir().exists("moved.hex"));
         QCOMPARE(value(s.list.row(0)->getProfileSettings(), "title"), fullTitles.at(16));
@@ -630,6 +665,26 @@ private slots:
         QCOMPARE(boxes.seen().at(0).title, QString("Export to HEX status"));
         QCOMPARE(boxes.seen().at(0).text, text);
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Pictures of the export command's boxes (outside the repository), to look at.
+    void exportBoxScreenshots() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        for (int i = 0; i < 18; ++i) {
+            s.list.addNew(&s.f.generator(), chemistries.at(i % 3), QString("P%1").arg(i));
+        }
+        BoxPhotographer camera({"export_refused_18", "export_failed", "export_done"});
+        FileDialogAnswerer dialogs;
+        dialogs.choose(s.f.dir().filePath("saved_profiles/a.hex"));
+        s.manager.on_exportAsHEXButtonClicked();
+        delete s.list.list.takeItem(0);
+        dialogs.choose("/proc/vantorel_export.hex");
+        s.manager.on_exportAsHEXButtonClicked();
+        dialogs.choose(s.f.dir().filePath("saved_profiles/b.hex"));
+        s.manager.on_exportAsHEXButtonClicked();
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(camera.saved, QStringList({"export_refused_18", "export_failed", "export_done"}));
     }
 
     void cancelledExportDoesNothing() {
