@@ -198,6 +198,11 @@ void UploadDownloadManager::continueWithWrite(bool match) {
         showBox(window(), QMessageBox::Critical, QStringLiteral("Error while uploading!"),
                 QStringLiteral("An error occured while exporting profiles to HEX. Please try "
                                "again."));
+        // Nothing runs any more: the dialog leaves its working look and can be closed. The
+        // charger was not touched, so the connection stands.
+        if (dialog) {
+            dialog->showFailure();
+        }
         return;
     }
     disconnect(dialog, SIGNAL(settingsRead()), hexManager, SLOT(compareVantorelAndVX()));

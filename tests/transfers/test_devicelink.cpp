@@ -595,9 +595,14 @@ private slots:
         QCOMPARE(bench->runs(), (QStringList{kRead, kRead}));
         QCOMPARE(bench->flash(kPort), flash);
         QCOMPARE(writes.count(), 0);
-        // Closing the dialog left waiting reports nothing; a later verdict is ignored.
+        // The dialog shows the failure and can be closed; closing it reports nothing, and a
+        // later verdict is ignored.
         QVERIFY(dialog);
-        dialog->close();
+        QCOMPARE(status(dialog), QString("Failed!"));
+        QVERIFY(dialog->findChild<QPushButton*>("okButton")->isEnabled());
+        TransferTests::shot(dialog, "devicelink-export-failed");
+        QVERIFY(suite->connected);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
         QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
         suite->link->continueWithWrite(true);
         emit suite->link->continueWrite();
