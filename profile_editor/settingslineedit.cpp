@@ -31,6 +31,13 @@ public:
         setLocale(fieldNumberLocale());
     }
 
+    // The field format has no group separator, so a comma can only be meant as the decimal
+    // point of a decimal-comma language: it is taken as one.
+    State validate(QString& input, int& pos) const override {
+        input.replace(QLatin1Char(','), QLatin1Char('.'));
+        return QDoubleValidator::validate(input, pos);
+    }
+
     void fixup(QString& input) const override {
         if (field->getSetting()) {
             input = SettingsLineEdit::paddedValueText(field->getSetting(), true);

@@ -10,9 +10,9 @@ class StructSetting;
 // (num values padded to the setting's decimals), writes accepted text back through the
 // setting's setters and follows the setting's valueChanged() and enableView(bool).
 //
-// Numbers are typed and read with "." as the decimal point whatever the system's language. A
-// number field whose text cannot be taken (emptied, or a lone sign) is refilled from the
-// setting when editing ends.
+// Numbers are typed and read with "." as the decimal point whatever the system's language (a
+// typed "," is taken as the point). A number field whose text cannot be taken (emptied, or a
+// lone sign) is refilled from the setting when editing ends.
 class SettingsLineEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -257,18 +257,23 @@ void TestSettingWidgets::lineEditNumbersIgnoreDecimalCommaLocale() {
     QCOMPARE(v->getValueString(), QStringLiteral("14.5"));
     QCOMPARE(field->text(), QStringLiteral("14.50"));
 
-    // A comma is not taken at all, so it can never be read as something else.
-    typeInto(host, field, QStringLiteral("14,5"));
-    QCOMPARE(field->text(), QStringLiteral("145"));
+    // A comma typed out of habit becomes the point: never a group separator, never the
+    // minimum.
+    typeInto(host, field, QStringLiteral("12,25"));
+    QCOMPARE(field->text(), QStringLiteral("12.25"));
     QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(v->getValueString(), QStringLiteral("63"));
+    QCOMPARE(v->getValueString(), QStringLiteral("12.25"));
 
+    // Group separators of either kind are no part of a number.
     const QValidator* validator = field->validator();
     QVERIFY(validator);
-    QString comma = QStringLiteral("14,5");
+    for (const char* text : {"1.234,5", "1,234.5", "1 234"}) {
+        QString input = QString::fromLatin1(text);
+        int pos = 0;
+        QCOMPARE(validator->validate(input, pos), QValidator::Invalid);
+    }
     QString point = QStringLiteral("14.5");
     int pos = 0;
-    QCOMPARE(validator->validate(comma, pos), QValidator::Invalid);
     QCOMPARE(validator->validate(point, pos), QValidator::Acceptable);
 }
 
