@@ -224,7 +224,6 @@ void ProfileNamesListManager::on_profileReadyForImport(ProfileSettings* profile,
     // The reference for the "edited" mark is the profile as imported, marks included, so a
     // profile imported as the default one shows no mark until it is changed.
     row->takeReferenceCopy();
-    row->settingValueChanged();
 }
 
 void ProfileNamesListManager::on_createProfileButtonClicked() {

@@ -135,9 +135,12 @@ void SettingsPaneManager::updateSettingsPane(ProfileName* row) {
     if (row == nullptr || row->getProfileSettings() == nullptr) {
         return;
     }
+    // Coming from the hidden pane is a change of mode as well: the window lays the pane's
+    // buttons out for the profile (Cancel below "Edit Profile", not beside the save button).
+    const bool wasHidden = form->editProfileButton->isHidden();
     currentRow = row;
     setPaneHidden(false);
-    if (deviceSettingsShown) {
+    if (deviceSettingsShown || wasHidden) {
         emit resize();
     }
     setDeviceSettingsMode(false);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include "VXGenerator/formula.h"
@@ -38,6 +40,15 @@ inline bool shoot(QWidget* w, const QString& name) {
     QDir().mkpath(dir);
     QCoreApplication::processEvents();  // widgets added to shown layouts appear queued
     return w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Grabs the next modal box as soon as it is shown, before it is answered.
+inline void shootNextModal(const QString& name) {
+    QTimer::singleShot(0, [name] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shoot(box, name);
+        }
+    });
 }
 
 }  // namespace EditorTest

@@ -13,6 +13,7 @@
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
 #include "app/form/mainwindowform.h"
+#include "app/shell/mainwindowlayout.h"
 #include "profile_editor/hardwaredropdown.h"
 #include "profile_editor/profilenameslistmanager.h"
 #include "profile_editor/rows/profilename.h"
@@ -90,15 +91,25 @@ struct PaneWindow {
                          SLOT(deleteAllOutOfBoundsProfiles()));
         QObject::connect(form.actionEditGlobalSettings, SIGNAL(triggered()), pane.get(),
                          SLOT(on_viewDeviceSettingsClicked()));
+        // As the main window does: the layout runs again when the pane switches modes and
+        // on a click of "View Device Settings", before the pane toggles.
+        QObject::connect(pane.get(), &SettingsPaneManager::resize, window.get(),
+                         [this] { layout(); });
+        QObject::connect(form.viewDeviceSettings, &QPushButton::clicked, window.get(),
+                         [this] { layout(); });
         QObject::connect(form.viewDeviceSettings, SIGNAL(clicked(bool)), pane.get(),
                          SLOT(on_viewDeviceSettingsClicked(bool)));
-        window->resize(1000, 700);
+        window->resize(707, 790);  // the form's width; tall enough for the buttons below
         window->show();
+        layout();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get())) {
             qWarning("the test window did not become active");
         }
     }
+    // The window's own layout of the form for its size.
+    void layout() { MainWindowLayout::apply(form, window->size()); }
+
     ~PaneWindow() {
         // The rows and editors go with the window, before the profiles they show.
         window.reset();

@@ -223,6 +223,25 @@ private slots:
         QCOMPARE(w->list->getDefaultItem() == nullptr, goesOn);
     }
 
+    // The three questions as the user sees them.
+    void questionsAsShown() {
+        importThree(false);
+        ProfileSettings* lead = w->profileAt(1);
+        setNum(lead, "bulk_I", 6);
+        TestSupport::ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::No);
+        boxes.answer(QMessageBox::No);
+        boxes.answer(QMessageBox::No);
+        shootNextModal("box-deleting-profile");
+        w->press(w->rowButton(0, "deleteProfileButton"));
+        shootNextModal("box-delete-all");
+        w->list->deleteAllProfilesAskConfirmation();
+        shootNextModal("box-incompatible-profiles");
+        w->selector->setCurrentIndex(2);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(w->count(), 3);
+    }
+
     void deleteAllOnEmptyListAsksNothing() {
         TestSupport::ModalBoxRecorder boxes;
         QVERIFY(!w->list->deleteAllProfilesAskConfirmation());

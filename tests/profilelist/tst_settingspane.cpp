@@ -272,6 +272,39 @@ private slots:
         QCOMPARE(defaults, defaultRow < 0 ? 0 : 1);
     }
 
+    // Cancel and the "edited" mark with advanced values above the default of a member that
+    // comes later in the file (a Lithium profile's minimum starting and bulk start voltages
+    // above the default full voltage). The struct copy behind the edit backup sets the values
+    // in file order, so the later member's default still limits the earlier ones and the
+    // backup holds clamped values. Known fault of the settings model's copy; the checks say
+    // what Cancel must give once it is mended.
+    void cancelKeepsValuesAboveALaterDefault() {
+        w->list->enableMarkingChanges();
+        ProfileSettings* p = w->newProfile("Lithium", "High");
+        p->getSettings()->setAdvancedEdited(true);
+        for (HParser::StructSetting* m : p->getSettings()->getSettings()) {
+            m->markEnabled(true);  // as the import leaves them
+        }
+        setNum(p, "full_V", 60);
+        setNum(p, "min_start_V", 40);
+        setNum(p, "bulk_start_V", 50);
+        w->list->on_profileReadyForImport(p, true, false);
+        QCOMPARE(w->row(0)->getTitleText(), QStringLiteral("High"));
+        setNum(p, "bulk_I", 5);
+        setNum(p, "bulk_I", 4);  // back to the values read
+        QCOMPARE(w->row(0)->getTitleText(), QStringLiteral("High"));
+        w->click(0);
+        w->press(w->form.editProfileButton);
+        setNum(p, "bulk_I", 5);
+        w->press(w->form.cancelChangesButton);
+        QCOMPARE(valueOf(p, "full_V"), QStringLiteral("60"));
+        QCOMPARE(valueOf(p, "bulk_I"), QStringLiteral("4"));
+        QEXPECT_FAIL("", "struct copies clamp values to the defaults of later members", Continue);
+        QCOMPARE(valueOf(p, "min_start_V"), QStringLiteral("40"));
+        QEXPECT_FAIL("", "struct copies clamp values to the defaults of later members", Continue);
+        QCOMPARE(valueOf(p, "bulk_start_V"), QStringLiteral("50"));
+    }
+
     // "Default?" on a not-active profile: the list makes it active and default.
     void checkButtonsGoThroughTheList() {
         importTwo();
