@@ -1,5 +1,6 @@
 // Importing and exporting through the XML manager: the add-or-replace question, broken
 // files, profiles outside the limits, failing exports and the file dialogs.
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -112,6 +113,22 @@ private slots:
     }
 
     void theQuestionsButtons() {
+        // A picture of the box as the user sees it, when VANTOREL_SHOT_DIR names a folder.
+        const QString shots = qEnvironmentVariable("VANTOREL_SHOT_DIR");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QTimer::singleShot(300, [shots] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    box->grab().save(QDir(shots).filePath("xml-add-or-replace.png"));
+                    for (QAbstractButton* b : box->buttons()) {
+                        if (b->text() == "&Add Profiles") {
+                            b->click();
+                        }
+                    }
+                }
+            });
+            QCOMPARE(MessageBoxes::askAddReplaceOrCancelProfiles(nullptr), int(QMessageBox::Yes));
+        }
         TestSupport::ModalBoxRecorder boxes;
         boxes.answerText("&Add Profiles");
         QCOMPARE(MessageBoxes::askAddReplaceOrCancelProfiles(nullptr), int(QMessageBox::Yes));
