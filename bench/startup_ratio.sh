@@ -6,7 +6,9 @@
 # after the main window has been shown, so each run measures process start, start-up,
 # window shown and process end. The suite runs in one working directory throughout: the
 # first run installs the embedded files and the bundle and is not counted; every counted run
-# copies them again and unpacks the bundle, as every start does.
+# copies them again and unpacks the bundle, as every start does. The probe also reports the
+# peak resident memory of the process once the window is shown; its median is compared the
+# same way.
 #
 # Usage: bench/startup_ratio.sh [runs]      (default 15)
 # Environment: BUILD_DIR (default build/bench-startup, a Release build made here; relative
@@ -42,9 +44,10 @@ export HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/home/.local/share" \
        XDG_CONFIG_HOME="$sandbox/home/.config" XDG_CACHE_HOME="$sandbox/home/.cache" \
        XDG_RUNTIME_DIR="$sandbox/runtime"
 
-# One run: prints its wall time in microseconds; fails unless the window was shown.
+# One run: prints its wall time in microseconds and its peak resident memory in kB; fails
+# unless the window was shown.
 one_run() {
-  local program=$1 out start end
+  local program=$1 out start end rss
   start=$(date +%s%N)
   out=$(cd "$sandbox/start" && "$program" 2>/dev/null)
   end=$(date +%s%N)
@@ -52,7 +55,8 @@ one_run() {
     echo "no window shown by $program" >&2
     return 1
   fi
-  echo $(( (end - start) / 1000 ))
+  rss=$(sed -n 's/^PROBE maxrss=//p' <<<"$out")
+  echo "$(( (end - start) / 1000 )) ${rss:-0}"
 }
 
 median() {
@@ -63,14 +67,27 @@ one_run "$suite" >/dev/null   # first start: installs into the working directory
 one_run "$bare" >/dev/null
 suite_times=()
 bare_times=()
+suite_rss=()
+bare_rss=()
 for _ in $(seq "$runs"); do
-  suite_times+=("$(one_run "$suite")")
-  bare_times+=("$(one_run "$bare")")
+  run=$(one_run "$suite")
+  read -r t m <<<"$run"
+  suite_times+=("$t")
+  suite_rss+=("$m")
+  run=$(one_run "$bare")
+  read -r t m <<<"$run"
+  bare_times+=("$t")
+  bare_rss+=("$m")
 done
 
 suite_median=$(printf '%s\n' "${suite_times[@]}" | median)
 bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
+suite_rss_median=$(printf '%s\n' "${suite_rss[@]}" | median)
+bare_rss_median=$(printf '%s\n' "${bare_rss[@]}" | median)
 echo "platform: $QT_QPA_PLATFORM, runs: $runs each"
 echo "suite start to window shown, median: $((suite_median / 1000)) ms  (runs: ${suite_times[*]} us)"
 echo "bare Qt window, median:              $((bare_median / 1000)) ms  (runs: ${bare_times[*]} us)"
-awk -v s="$suite_median" -v b="$bare_median" 'BEGIN { printf "ratio suite / bare: %.2f (goal below 1.5)\n", s / b }'
+awk -v s="$suite_median" -v b="$bare_median" 'BEGIN { printf "ratio suite / bare: %.2f (goal at most 1.3)\n", s / b }'
+echo "suite peak resident memory, median: ${suite_rss_median} kB  (runs: ${suite_rss[*]} kB)"
+echo "bare Qt window peak, median:        ${bare_rss_median} kB  (runs: ${bare_rss[*]} kB)"
+awk -v s="$suite_rss_median" -v b="$bare_rss_median" 'BEGIN { if (b > 0) printf "memory ratio suite / bare: %.2f (goal at most 1.3)\n", s / b }'

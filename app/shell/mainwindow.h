@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 class QAction;
 class QResizeEvent;
@@ -33,7 +34,12 @@ class UploadDownloadManager;
 
 // The suite's one main window. Its constructor runs the whole start-up before the window is
 // first shown: the self-checks, the working directory, the embedded suite files, the newest
-// bundle, the installation check, the master definitions and the form.
+// bundle, the installation check, the master definitions and the form; then it creates every
+// manager, wires them together, builds the toolbar, and either runs the firmware tool alone
+// ("-f") or schedules the configuration read for the first turn of the event loop.
+//
+// The window holds no profile or device data itself: it forwards requests to the managers
+// and follows the connection state that the device transfers report.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -45,6 +51,13 @@ public:
     void setUpWorkingDirectory();
     void checkInstallation();
 
+    // True when one of the arguments is exactly "-f": the firmware tool runs alone.
+    static bool firmwareToolRequested(const QStringList& arguments);
+
+    // The object held in the named field ("generator", "deviceLink", "connectAction", ...),
+    // or null when there is no such field or it is not set; for inspecting the wiring.
+    QObject* wiredObject(const QString& field) const;
+
 signals:
     void importFromXML(bool unitSettingsAvailable);
     void exportToXML(bool withDeviceSettings);
@@ -53,6 +66,29 @@ signals:
     void resetVantorelWithPort(QString port);
     void masterConnectVantorelSignal();
 
+public slots:
+    void readConfigFile();
+    void checkForUpdates();
+    void newUpdateInfo();
+    void newFirmware();
+    void errorDownloadingUpdates();
+    void on_actionHelp();
+    void on_actionAbout();
+    void on_actionAboutDevice();
+    void on_actionExit();
+    void on_flashFirmware();
+    void disableToolbarActions(bool disable);
+    void vantorelConnected(bool connected);
+    void unitSettingsRead(bool available);
+    void on_importFromXMLButtonClicked();
+    void exportProfilesXML();
+    void exportProfilesSettingsXML();
+    void resizeMainWindow();
+    void onDisconnectAndReset();
+    void onDisconnectAndResetWithPort(QString port);
+    void onConnect();
+    void reloadBundle();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -60,6 +96,13 @@ private:
     void installSuiteFiles();
     void loadMasterDefinitions();
     void setButtonIcons();
+    void createManagers();
+    // The connections between the components, then those of the menus, buttons and toolbar.
+    void connectComponents();
+    void setupToolBar();
+    void connectCommands();
+    // Runs the firmware tool window alone and ends the process when it closes.
+    [[noreturn]] void runFirmwareToolAlone();
     // Objects without a Qt parent that live until the process ends (the generator, the
     // bundle loader, the data-side managers) are registered here, so they stay reachable to
     // the end instead of being lost when the window is destroyed.

@@ -3,6 +3,8 @@
 //  - every modal box or dialog that appears ("PROBE box", title, text), answered with its
 //    escape button (the only button of the installation boxes), so a start-up that shows one
 //    does not wait for a user;
+//  - a firmware tool window shown on its own ("PROBE tool shown", class, title), closed a moment
+//    later as a user would close it;
 //  - once the first main window has been shown and the event loop runs: its title, the
 //    current directory, the application style sheet and font, and the geometry of the
 //    central widgets; then the event loop is quit.
@@ -16,6 +18,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -45,6 +50,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && !windowSeen) {
             auto* window = qobject_cast<QMainWindow*>(watched);
+            if (window && window->isWindow() && isToolWindow(window)) {
+                // The firmware tool alone ("-f"): report it, then close it as a user would.
+                say(QStringLiteral("tool shown ") +
+                    QString::fromLatin1(window->metaObject()->className()) + QLatin1Char('\t') +
+                    window->windowTitle());
+                QTimer::singleShot(50, window, [window] { window->close(); });
+                return false;
+            }
             if (window && window->isWindow()) {
                 windowSeen = true;
                 // Report from the event loop, after the entry function has set the style.
@@ -55,6 +68,10 @@ protected:
     }
 
 private:
+    static bool isToolWindow(const QMainWindow* window) {
+        return QByteArray(window->metaObject()->className()).contains("FirmwareToolWindow");
+    }
+
     void answerModal() {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == lastAnswered) {
@@ -109,6 +126,13 @@ private:
                     QString::number(button && !button->icon().isNull()));
             }
         }
+#ifdef Q_OS_UNIX
+        // Peak resident memory so far, in kB.
+        struct rusage usage {};
+        if (getrusage(RUSAGE_SELF, &usage) == 0) {
+            say(QStringLiteral("maxrss=%1").arg(usage.ru_maxrss));
+        }
+#endif
         say(QStringLiteral("done"));
         qApp->quit();
     }

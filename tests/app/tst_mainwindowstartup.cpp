@@ -61,8 +61,9 @@ private slots:
             QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
                      QFileInfo(start.filePath("Vantorel_Suite_Files")).canonicalFilePath());
             QCOMPARE(window.windowTitle(), QString("Vantorel Software Suite For Firmware v1.0+"));
-            // The generator reloads the master definitions when the device link is gone.
-            QCOMPARE(window.disconnectReceivers(), 1);
+            // When the device link is gone the generator reloads the master definitions, the
+            // settings pane and the profile list stop editing device data.
+            QCOMPARE(window.disconnectReceivers(), 3);
 
             auto* list = window.findChild<QListWidget*>("settingsList");
             auto* edit = window.findChild<QPushButton*>("editProfileButton");

@@ -136,8 +136,8 @@ public:
                   "# written by the start-up test\nautomatic_updates false\n");
     }
 
-    Run run(const QString& program = QStringLiteral(VANTOREL_SUITE_PROBE),
-            int timeoutMs = 60000) const {
+    Run run(const QString& program = QStringLiteral(VANTOREL_SUITE_PROBE), int timeoutMs = 60000,
+            const QStringList& arguments = QStringList()) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -149,7 +149,7 @@ public:
         env.remove("DISPLAY");
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(start());
-        p.start(program, QStringList());
+        p.start(program, arguments);
         Run r;
         if (!p.waitForStarted(10000)) {
             r.errors = p.errorString();
@@ -193,6 +193,40 @@ QString canonical(const QString& path) {
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
+    // "-f" anywhere among the arguments runs the firmware tool window alone and ends with
+    // exit code 0 when it closes, without the main window, the configuration read or an
+    // update check; other spellings start the suite as usual.
+    void firmwareToolAlone_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("alone");
+        QTest::newRow("-f") << QStringList{"-f"} << true;
+        QTest::newRow("-f after others") << QStringList{"--verbose", "-f"} << true;
+        QTest::newRow("-F") << QStringList{"-F"} << false;
+        QTest::newRow("--f") << QStringList{"--f"} << false;
+    }
+    void firmwareToolAlone() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, alone);
+        Sandbox box;
+        const Run r = box.run(QStringLiteral(VANTOREL_SUITE_PROBE), 60000, arguments);
+        QVERIFY2(r.finished && r.status == QProcess::NormalExit && r.exitCode == 0,
+                 qPrintable(r.describe()));
+        const bool toolShown = r.lines.contains(
+            "PROBE tool shown FirmwareTool::VantorelFirmwareToolWindow\t"
+            "Vantorel Firmware Tool");
+        QCOMPARE(toolShown, alone);
+        QCOMPARE(r.shown, !alone);
+        if (alone) {
+            // No configuration was read: its set-up dialog would have come, and no file is
+            // written.
+            QVERIFY2(r.boxes.isEmpty(), qPrintable(r.describe()));
+            for (const QString& line : r.lines) {
+                QVERIFY2(!line.startsWith("PROBE dialog"), qPrintable(line));
+            }
+            QVERIFY(!QFileInfo::exists(box.work("config.txt")));
+        }
+    }
+
     void firstStartInstallsEverything() {
         Sandbox box;
         box.writeConfig(box.work());

@@ -1,0 +1,472 @@
+// The whole suite in this process against a simulated charger on a pseudo-terminal, driven
+// through the widgets as a user drives it: Connect, Read Data, a profile edited in the pane,
+// Save Data (the charger's flash checked byte for byte), XML export and import, HEX import,
+// Delete All Profiles, a firmware flash from the menu, and the automatic update check that
+// follows "config.txt" against a local HTTPS server. Screenshots of each step go to the
+// folder named by VANTOREL_SHOTS_DIR, when set.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "HEXGeneratorParser/manager/hexmanager.h"
+#include "IntelHexFile/hexfile.h"
+#include "VXGenerator/profilesettings.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
+#include "app/shell/mainwindow.h"
+#include "device_link/core/resetframe.h"
+#include "device_link/ui/communicationdialog.h"
+#include "device_link/ui/connectdialog.h"
+#include "firmware/configfile.h"
+#include "firmware/newfirmwarechecker.h"
+#include "firmware/vantorelfirmwaretoolwindow.h"
+#include "profile_editor/rows/profilename.h"
+#include "profile_editor/rows/profilenamelistwidget.h"
+#include "tests/support/modalboxrecorder.h"
+#include "tests/support/testmain.h"
+#include "tests/transfers/chargerbench.h"
+#include "tests/xml/filedialoganswer.h"
+
+using TestSupport::FileDialogAnswer;
+using TestSupport::ModalBoxRecorder;
+using TransferTests::ChargerBench;
+using TransferTests::settle;
+
+namespace {
+
+const QString kPort = "COM7";
+
+QString value(const ProfileSettings* p, const char* member) {
+    return p->getSettings()->getSetting(QLatin1String(member))->getValueString();
+}
+
+}  // namespace
+
+class SuiteEndToEndTest : public QObject {
+    Q_OBJECT
+
+    ChargerBench* bench = nullptr;
+    MainWindow* window = nullptr;
+    QListWidget* list = nullptr;
+    int shots = 0;
+
+    void shot(const QString& name) {
+        TransferTests::shot(window, QString("%1-%2").arg(++shots, 2, 10, QChar('0')).arg(name));
+    }
+
+    QToolButton* toolButton(const char* field) const {
+        auto* action = qobject_cast<QAction*>(window->wiredObject(field));
+        auto* bar = window->findChild<QToolBar*>("mainToolBar");
+        return action && bar ? qobject_cast<QToolButton*>(bar->widgetForAction(action)) : nullptr;
+    }
+    QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
+    template <typename T = QPushButton>
+    T* widget(const char* name) const {
+        return window->findChild<T*>(name);
+    }
+
+    // Opens the menu holding the action from the menu bar and clicks the action in it.
+    bool chooseFromMenu(const char* menuName, const char* actionName) {
+        auto* menu = window->findChild<QMenu*>(menuName);
+        QAction* a = action(actionName);
+        if (!menu || !a || !a->isEnabled()) {
+            return false;
+        }
+        QMenuBar* bar = window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        if (!QTest::qWaitForWindowExposed(menu)) {
+            return false;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        return true;
+    }
+
+    QStringList titles() const {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) {
+            ProfileName* row = ProfileNameListWidget::rowWidgetAt(list, i);
+            out << (row ? value(row->getProfileSettings(), "title") : QString("<no row>"));
+        }
+        return out;
+    }
+    void clickRow(int i) {
+        QWidget* rowWidget = list->itemWidget(list->item(i));
+        QWidget* target = rowWidget ? rowWidget : list->viewport();
+        const QPoint at = rowWidget ? QPoint(5, rowWidget->height() / 2)
+                                    : list->visualItemRect(list->item(i)).center();
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    }
+    static QString status(QWidget* dialog) {
+        auto* label = dialog ? dialog->findChild<QLabel*>("status") : nullptr;
+        return label ? label->text() : QString();
+    }
+    bool connected() const {
+        auto* a = qobject_cast<QAction*>(window->wiredObject("connectAction"));
+        return a && !a->isEnabled() && a->text() == "Connected!";
+    }
+    UploadDownload::CommunicationDialog* progressDialog() const {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<UploadDownload::CommunicationDialog*>(w);
+                d && d->isVisible()) {
+                return d;
+            }
+        }
+        return nullptr;
+    }
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void connectAndRead();
+    void editAndSave();
+    void exportAndImportXML();
+    void importHEX();
+    void deleteAllProfiles();
+    void flashFirmwareFromMenu();
+    void automaticUpdateCheck();
+};
+
+void SuiteEndToEndTest::initTestCase() {
+    if (QStandardPaths::findExecutable("socat").isEmpty()) {
+        QSKIP("socat is not installed: no pseudo-terminal for the simulated charger");
+    }
+    Q_INIT_RESOURCE(vantorel_images);
+    Q_INIT_RESOURCE(vantorel_suite_files);
+    UploadDownload::ResetFrame::setPause([](int) {});
+    NewFirmwareChecker::UpdateServer::setBaseAddress(QStringLiteral("https://127.0.0.1:9"));
+    bench = new ChargerBench;
+    QVERIFY(bench->isValid());
+    QVERIFY(bench->addScriptCharger(kPort,
+                                    TestSupport::sourcePath("tests/image/fixtures/demo_fsv2.hex")));
+    QVERIFY(
+        bench->work().writeFile("Vantorel_Suite_Files/config.txt", "automatic_updates false\n"));
+    window = new MainWindow;
+    window->show();
+    // As the entry function does after construction.
+    qApp->setStyleSheet(
+        "QLineEdit{border-color: rgb(176, 174, 171);border-width:  2px;border-style: inset;"
+        "border-radius: 3px;padding: 1px;padding-top: 0px;padding-bottom: 0px;}"
+        "QLineEdit:!enabled{border: none;color: black;}");
+    QApplication::setFont(QFont("Arial", 9));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(50);
+    list = widget<QListWidget>("profileNamesList");
+    QVERIFY(list);
+    shot("start");
+}
+
+void SuiteEndToEndTest::cleanupTestCase() {
+    delete window;
+    window = nullptr;
+    delete bench;
+    bench = nullptr;
+    UploadDownload::ResetFrame::setPause({});
+}
+
+void SuiteEndToEndTest::connectAndRead() {
+    QObject* link = window->wiredObject("deviceLink");
+    QSignalSpy reads(link, SIGNAL(settingsRead(bool)));
+    QVERIFY(!action("actionReadProfiles")->isEnabled());
+    QTest::mouseClick(toolButton("connectAction"), Qt::LeftButton);
+    QPointer<UploadDownload::ConnectDialog> dialog =
+        window->findChild<UploadDownload::ConnectDialog*>();
+    QVERIFY(dialog);
+    auto* combo = dialog->findChild<QComboBox*>("comPortsDropdown");
+    QVERIFY(combo);
+    QTRY_VERIFY(combo->findText(kPort) >= 0);
+    combo->setCurrentIndex(combo->findText(kPort));
+    TransferTests::shot(dialog, "02-connect-dialog");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    QVERIFY(settle([&] { return dialog.isNull() && reads.count() == 1; }));
+    QCOMPARE(reads.at(0).at(0).toBool(), true);
+    QVERIFY(connected());
+    QVERIFY(action("actionReadProfiles")->isEnabled());
+    QVERIFY(action("actionExportHEX")->isEnabled());
+    QCOMPARE(list->count(), 4);
+    const QStringList first = titles();
+    shot("connected");
+
+    // Read Data from the toolbar: the same charger, the same profiles.
+    QTest::mouseClick(toolButton("readAction"), Qt::LeftButton);
+    QVERIFY(settle([&] { return reads.count() == 2 && !progressDialog(); }));
+    QCOMPARE(reads.at(1).at(0).toBool(), true);
+    QCOMPARE(titles(), first);
+    QVERIFY(connected());
+    shot("read-again");
+}
+
+void SuiteEndToEndTest::editAndSave() {
+    QVERIFY(connected());
+    clickRow(0);
+    auto* name = widget<QLineEdit>("profileSettingsName");
+    auto* edit = widget("editProfileButton");
+    QVERIFY(name && edit);
+    QTRY_COMPARE(name->text(), titles().at(0));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QVERIFY(edit->isChecked());
+    QVERIFY(name->isEnabled());
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Workshop");
+    QTest::keyClick(name, Qt::Key_Return);
+    shot("editing");
+    QTest::mouseClick(edit, Qt::LeftButton);  // done editing: the pane stores the profile
+    QVERIFY(!edit->isChecked());
+    QCOMPARE(titles().at(0), QString("Workshop"));
+    shot("edited");
+
+    const QByteArray before = bench->profileArea(kPort);
+    QObject* link = window->wiredObject("deviceLink");
+    QSignalSpy writes(link, SIGNAL(settingsWrite(bool)));
+    ModalBoxRecorder boxes;
+    QTest::mouseClick(toolButton("saveAction"), Qt::LeftButton);
+    QPointer<UploadDownload::CommunicationDialog> dialog = progressDialog();
+    QVERIFY(dialog);
+    QVERIFY(settle([&] { return status(dialog) == "Success!"; }, 60000));
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(writes.at(0).at(0).toBool(), true);
+    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    QVERIFY(connected());
+    TransferTests::shot(dialog, "06-save-dialog");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    QVERIFY(settle([&] { return dialog.isNull(); }, 2000));
+    shot("saved");
+
+    // The charger holds exactly the image the suite wrote ...
+    QByteArray written;
+    for (int i = 0; i < IntelHexFile::flashImageSize; i += 4) {
+        written += QByteArray::fromHex("FFFFFF00");  // erased words
+    }
+    QFile file("fs_to_write.hex");
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QVERIFY(IntelHexFile::readHexFile(reinterpret_cast<unsigned char*>(written.data()), file));
+    // (the HEX reader fills its buffer in the flash's own byte order)
+    const QByteArray image = bench->profileArea(kPort);
+    QCOMPARE(image.toHex(), written.mid(2 * 0x9C00, 2048).toHex());
+    // ... which differs from the earlier one only in a few words: the new title of the first
+    // profile (eight characters, three to a word) and its struct's checksum.
+    QList<int> changed;
+    for (int i = 0; i + 3 < image.size(); i += 4) {
+        if (image.mid(i, 4) != before.mid(i, 4)) {
+            changed << i / 4;
+        }
+    }
+    QVERIFY2(!changed.isEmpty() && changed.size() <= 5,
+             qPrintable(QString::number(changed.size())));
+    QVERIFY(changed.last() - changed.first() < 40);
+    // Read back, the first profile carries the new title.
+    QSignalSpy reads(link, SIGNAL(settingsRead(bool)));
+    QTest::mouseClick(toolButton("readAction"), Qt::LeftButton);
+    QVERIFY(settle([&] { return reads.count() == 1 && !progressDialog(); }));
+    QCOMPARE(titles().at(0), QString("Workshop"));
+    QCOMPARE(list->count(), 4);
+}
+
+void SuiteEndToEndTest::exportAndImportXML() {
+    const QString path = bench->work().filePath("workshop.xml");
+    {
+        FileDialogAnswer answer(path);
+        QVERIFY(chooseFromMenu("menuFile", "actionExportXMLProfiles"));
+        QTRY_VERIFY(answer.seen());
+    }
+    QTRY_VERIFY(QFileInfo::exists(path));
+    const QByteArray xml = TestSupport::readAll(path);
+    QVERIFY(xml.contains("<VantorelProfiles"));
+    QVERIFY(xml.contains("Workshop"));
+    QVERIFY(!xml.contains("GlobalSettings"));
+
+    // Emptied, then loaded from the file: the same four profiles.
+    const QStringList before = titles();
+    {
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Yes);
+        QTest::mouseClick(widget("deleteAllProfiles"), Qt::LeftButton);
+        QTRY_COMPARE(list->count(), 0);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    }
+    shot("emptied");
+    {
+        ModalBoxRecorder boxes;
+        FileDialogAnswer answer(path);
+        QVERIFY(chooseFromMenu("menuFile", "actionImportXML"));
+        QTRY_VERIFY(answer.seen());
+        QTRY_COMPARE(list->count(), 4);
+        for (const auto& box : boxes.seen()) {
+            qInfo() << "box on XML import:" << box.title << box.answeredWith;
+        }
+    }
+    QCOMPARE(titles(), before);
+    shot("xml-imported");
+}
+
+void SuiteEndToEndTest::importHEX() {
+    // The device's image as a file; the import replaces the list with its profiles.
+    const QString image = TestSupport::sourcePath("tests/image/fixtures/demo_fsv2.hex");
+    QAction* import = action("actionImportHEX");
+    QVERIFY(import->isEnabled());  // connected
+    ModalBoxRecorder boxes;
+    boxes.answerText("&Replace Profiles");
+    FileDialogAnswer answer(image);
+    import->trigger();  // in no menu: the action itself
+    QTRY_VERIFY(answer.seen());
+    QTRY_COMPARE(titles().value(0), QString("Nickel"));
+    QCOMPARE(list->count(), 4);
+    for (const auto& box : boxes.seen()) {
+        qInfo() << "box on HEX import:" << box.title << box.answeredWith;
+    }
+    shot("hex-imported");
+}
+
+void SuiteEndToEndTest::deleteAllProfiles() {
+    QVERIFY(list->count() > 0);
+    ModalBoxRecorder boxes;
+    boxes.answer(QMessageBox::Yes);
+    QVERIFY(chooseFromMenu("menuEdit", "actionDeleteAllProfiles"));
+    QTRY_COMPARE(list->count(), 0);
+    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    QCOMPARE(boxes.seen().at(0).title, QString("Delete All Profiles?"));
+    shot("deleted");
+}
+
+void SuiteEndToEndTest::flashFirmwareFromMenu() {
+    using ToolWindow = FirmwareTool::VantorelFirmwareToolWindow;
+    const QByteArray before = bench->flash(kPort);
+    QVERIFY(chooseFromMenu("menuFile", "actionFlashFirmware"));
+    QPointer<ToolWindow> tool;
+    QTRY_VERIFY((tool = window->findChild<ToolWindow*>()));
+    QVERIFY(tool->isVisible());
+    auto* ports = tool->findChild<QComboBox*>("comPortsDropdown");
+    QTRY_VERIFY(ports->findText(kPort) >= 0);
+    ports->setCurrentIndex(ports->findText(kPort));
+    auto* input = tool->findChild<QLineEdit*>("fileInputBox");
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Delete);
+    QTest::keyClicks(input, QFileInfo("v1.039.vantorel").absoluteFilePath());
+    TransferTests::shot(tool, QString("%1-tool-window").arg(++shots, 2, 10, QChar('0')));
+
+    QSignalSpy flashed(tool.data(), SIGNAL(flashed()));
+    ModalBoxRecorder boxes;
+    QTest::mouseClick(tool->findChild<QPushButton*>("submitButton"), Qt::LeftButton);
+    const bool done = settle([&] { return flashed.count() == 1; }, 60000);
+    for (const auto& box : boxes.seen()) {
+        qInfo() << "box on flash:" << box.title << box.text.left(80);
+    }
+    QVERIFY2(done, qPrintable(QString::number(flashed.count())));
+    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    TransferTests::shot(tool, QString("%1-tool-flashed").arg(++shots, 2, 10, QChar('0')));
+    // The firmware went into the charger's flash; the reset frame reached its port.
+    QVERIFY(bench->flash(kPort) != before);
+    tool->close();
+    QTRY_VERIFY(tool.isNull());
+    QVERIFY(window->isVisible());
+    shot("after-flash");
+}
+
+// Switched on in "Change Auto Update...", the automatic check runs against a local HTTPS server
+// that announces newer firmware; the window asks whether to download it.
+void SuiteEndToEndTest::automaticUpdateCheck() {
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    QProcess openssl;
+    openssl.start(
+        "openssl",
+        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+         "-keyout", files.filePath("server.key"), "-out", files.filePath("server.pem"), "-days",
+         "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        QSKIP("openssl could not make a certificate");
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromPath(files.filePath("server.pem")));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+
+    const QString info =
+        "<updates>\n\t<current_version>1.040</current_version>\n"
+        "\t<download_link>https://127.0.0.1:9/v1.040.vantorel</download_link>\n"
+        "\t<download_size>4096</download_size>\n\t<build_type>RELEASE</build_type>\n"
+        "\t<os name=\"Windows\">\n\t\t<sw_version>1.105</sw_version>\n"
+        "\t\t<sw_link>https://127.0.0.1:9/sw</sw_link>\n\t</os>\n</updates>\n";
+    QJsonObject routes;
+    routes["/downloads/latest_bundle_info_new.xml"] = QJsonObject{{"status", 200}, {"body", info}};
+    QFile routeFile(files.filePath("routes.json"));
+    QVERIFY(routeFile.open(QIODevice::WriteOnly));
+    routeFile.write(QJsonDocument(routes).toJson());
+    routeFile.close();
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start("/usr/bin/python3",
+                 {TestSupport::sourcePath("tests/updates/update_server.py"), "--routes",
+                  files.filePath("routes.json"), "--log", files.filePath("requests.log"),
+                  "--listen", files.filePath("server.pem") + ":" + files.filePath("server.key")});
+    QVERIFY(server.waitForStarted(10000));
+    QByteArray line;
+    QElapsedTimer clock;
+    clock.start();
+    while (!line.contains('\n') && clock.elapsed() < 15000) {
+        server.waitForReadyRead(500);
+        line += server.readAllStandardOutput();
+    }
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    QCOMPARE(words.value(0), QByteArray("PORTS"));
+    NewFirmwareChecker::UpdateServer::setBaseAddress("https://127.0.0.1:" + words.value(1));
+
+    ModalBoxRecorder boxes;
+    boxes.answer(QMessageBox::No);
+    QVERIFY(chooseFromMenu("menuFile", "actionChangeAutoUpdates"));
+    auto* config = window->findChild<ConfigFile*>();
+    QVERIFY(config);
+    QTRY_VERIFY(config->isVisible());
+    QTest::mouseClick(config->findChild<QRadioButton*>("autoRadio"), Qt::LeftButton);
+    TransferTests::shot(config, QString("%1-auto-updates").arg(++shots, 2, 10, QChar('0')));
+    QTest::mouseClick(config->findChild<QPushButton*>("done"), Qt::LeftButton);
+    QVERIFY(bench->work()
+                .readFile("Vantorel_Suite_Files/config.txt")
+                .contains("automatic_updates true"));
+    QVERIFY(boxes.waitForBoxes(1, 15000));
+    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    QCOMPARE(boxes.seen().at(0).title, QString("New Firmware!"));
+    QCOMPARE(
+        boxes.seen().at(0).text,
+        QString("There is a new version of firmware available! Would you like to download it?"));
+    QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Question);
+    QTest::qWait(300);
+    QCOMPARE(boxes.seen().size(), 1);  // answered No: no download
+    QVERIFY(!QFileInfo::exists("v1.040.vantorel"));
+    QVERIFY(TestSupport::readAll(files.filePath("requests.log"))
+                .contains("Kestrom-Vantorel-Profile-Editor"));
+
+    NewFirmwareChecker::UpdateServer::setBaseAddress(QStringLiteral("https://127.0.0.1:9"));
+    server.closeWriteChannel();
+    if (!server.waitForFinished(3000)) {
+        server.kill();
+        server.waitForFinished(3000);
+    }
+}
+
+VANTOREL_TEST_MAIN(SuiteEndToEndTest)
+#include "tst_suiteendtoend.moc"
