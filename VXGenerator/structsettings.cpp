@@ -110,31 +110,67 @@ bool StructSettings::applyLimitsFrom(const StructSettings* other) {
     return true;
 }
 
+namespace {
+
+// One member's value from its value text, under the value rules.
+void setFromText(StructSetting* t, const QString& text) {
+    switch (t->getKind()) {
+        case StructSetting::Bool:
+            t->setValue(text != QLatin1String("false"));
+            break;
+        case StructSetting::Num:
+            t->setValue(text.toDouble());
+            break;
+        case StructSetting::String:
+        case StructSetting::List:
+            t->setValue(text);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void StructSettings::setValuesFrom(const StructSettings* source) {
+    if (!source || source == this) {
+        return;
+    }
+    // A value set before the members its limits use can be clamped by their values of the
+    // moment (a start voltage above the default of a later full voltage). Each pass sets
+    // every value again; a value whose formula inputs are in place stays, so a chain of n
+    // formulas settles within n passes. The passes stop once nothing changes.
+    const QList<StructSetting*> order = source->getSettingsInDependencyOrder();
+    QStringList before;
+    for (int pass = 0; pass <= order.size(); ++pass) {
+        QStringList after;
+        bool same = true;
+        for (const StructSetting* m : order) {
+            StructSetting* t = getSetting(m->getName());
+            if (!t) {
+                continue;
+            }
+            const QString text = m->getValueString();
+            setFromText(t, text);
+            same = same && t->getValueString() == text;
+        }
+        for (const StructSetting* t : settings) {
+            after.append(t->getValueString());
+        }
+        if (same || after == before) {
+            return;
+        }
+        before = after;
+    }
+}
+
 StructSettings* StructSettings::copy() const {
     StructSettings* c = cloneDefinition();
     c->resetToDefaults();
-    for (StructSetting* m : settings) {
-        StructSetting* t = c->getSetting(m->getName());
-        if (!t) {
-            continue;
-        }
+    for (StructSetting* t : c->settings) {
         t->markEnabled(true);
-        const QString text = m->getValueString();
-        switch (t->getKind()) {
-            case StructSetting::Bool:
-                t->setValue(text != QLatin1String("false"));
-                break;
-            case StructSetting::Num:
-                t->setValue(text.toDouble());
-                break;
-            case StructSetting::String:
-            case StructSetting::List:
-                t->setValue(text);
-                break;
-            default:
-                break;
-        }
     }
+    c->setValuesFrom(this);
     return c;
 }
 

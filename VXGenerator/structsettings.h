@@ -29,6 +29,9 @@ public:
     bool applyLimitsFrom(const StructSettings* other);
     // An independent, set-up struct with the same definition and values (all enabled).
     StructSettings* copy() const;
+    // Takes the value of every member of source with the same name, so that formula limits
+    // met in source are met while the values go in (nothing is clamped on the way).
+    void setValuesFrom(const StructSettings* source);
     bool equals(const StructSettings* other) const;
     // The same definition with empty values, not set up yet.
     StructSettings* cloneDefinition() const;

@@ -193,28 +193,10 @@ void ProfileName::restoreEditBackup() {
     }
     HParser::StructSettings* target = profile->getSettings();
     target->setAdvancedEdited(savedAdvancedEdited);
-    for (const HParser::StructSetting* saved : editBackup->getSettings()) {
-        HParser::StructSetting* member = target->getSetting(saved->getName());
-        if (member == nullptr) {
-            continue;
-        }
+    for (HParser::StructSetting* member : target->getSettings()) {
         member->markEnabled(savedAdvancedEdited);
-        const QString text = saved->getValueString();
-        switch (member->getKind()) {
-            case HParser::StructSetting::Bool:
-                member->setValue(text != QLatin1String("false"));
-                break;
-            case HParser::StructSetting::Num:
-                member->setValue(text.toDouble());
-                break;
-            case HParser::StructSetting::String:
-            case HParser::StructSetting::List:
-                member->setValue(text);
-                break;
-            case HParser::StructSetting::NoKind:
-                break;
-        }
     }
+    target->setValuesFrom(editBackup);
 }
 
 void ProfileName::on_activeProfileButton_clicked() {

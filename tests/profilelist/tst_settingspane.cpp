@@ -299,9 +299,7 @@ private slots:
         w->press(w->form.cancelChangesButton);
         QCOMPARE(valueOf(p, "full_V"), QStringLiteral("60"));
         QCOMPARE(valueOf(p, "bulk_I"), QStringLiteral("4"));
-        QEXPECT_FAIL("", "struct copies clamp values to the defaults of later members", Continue);
         QCOMPARE(valueOf(p, "min_start_V"), QStringLiteral("40"));
-        QEXPECT_FAIL("", "struct copies clamp values to the defaults of later members", Continue);
         QCOMPARE(valueOf(p, "bulk_start_V"), QStringLiteral("50"));
     }
 
