@@ -264,6 +264,9 @@ void MainWindow::connectComponents() {
     connect(deviceLink, SIGNAL(settingsWrite(bool)), this, SLOT(vantorelConnected(bool)));
     connect(deviceLink, SIGNAL(settingsRead(bool)), this, SLOT(vantorelConnected(bool)));
     connect(deviceLink, SIGNAL(unitSettingsWrite(bool)), this, SLOT(vantorelConnected(bool)));
+    // The pane clears its unsaved marks only once the write it asked for has succeeded.
+    connect(deviceLink, SIGNAL(unitSettingsWrite(bool)), settingsPane,
+            SLOT(unitSettingsWritten(bool)));
     connect(deviceLink, SIGNAL(unitSettingsRead(bool)), this, SLOT(unitSettingsRead(bool)));
     connect(deviceLink, SIGNAL(settingsRead(bool)), settingsPane,
             SLOT(saveUnitSettingsBackup(bool)));

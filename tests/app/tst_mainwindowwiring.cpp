@@ -186,6 +186,7 @@ private slots:
     void noConnectWarningAtStart();
     void wiringRows_data();
     void wiringRows();
+    void paneHearsTheOutcomeOfItsWrite();
 
     void updateCheckerRows();
     void toolWindowRows();
@@ -297,6 +298,27 @@ void MainWindowWiringTest::fire(QObject* sender, const Row& row) {
 
 void MainWindowWiringTest::noConnectWarningAtStart() {
     QCOMPARE(TestSupport::connectWarningCount(), 0);
+}
+
+// Besides the table: the settings pane clears its unsaved marks only when told the outcome of
+// the write it asked for, after the window has followed the connection state.
+void MainWindowWiringTest::paneHearsTheOutcomeOfItsWrite() {
+    QObject* deviceLink = find(QStringLiteral("deviceLink"));
+    QObject* settingsPane = find(QStringLiteral("settingsPane"));
+    QVERIFY(deviceLink && settingsPane);
+    ModalCloser closer;
+    QList<QPair<const QObject*, QByteArray>> calls;
+    {
+        TestSupport::SlotTrace trace(deviceLink, "unitSettingsWrite");
+        QVERIFY(QMetaObject::invokeMethod(deviceLink, "unitSettingsWrite", Qt::DirectConnection,
+                                          Q_ARG(bool, true)));
+        QCOMPARE(trace.emissions(), 1);
+        calls = trace.calls();
+    }
+    const QPair<const QObject*, QByteArray> pane{settingsPane, "unitSettingsWritten(bool)"};
+    const QPair<const QObject*, QByteArray> state{window.get(), "vantorelConnected(bool)"};
+    QVERIFY(calls.contains(pane));
+    QVERIFY(calls.indexOf(state) < calls.indexOf(pane));
 }
 
 void MainWindowWiringTest::wiringRows_data() {
