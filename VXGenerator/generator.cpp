@@ -61,17 +61,9 @@ bool Generator::parseVXFile() {
             delete s;  // replaced by a later struct of the same kind
         }
     }
-    globalSettings = model.globalSettings;
-    globalStats = model.globalStats;
-    profileStats = model.profileStats;
-    pageCounter = model.pageCounter;
-    versionInfo = model.versionInfo;
-    hardwareVersion = model.hardwareVersion;
-    barcodeStruct = model.barcodeStruct;
-    chemistrySettings = model.chemistrySettings;
+    current =
+        static_cast<const VXStructs&>(model);  // the structs; their ownership is settled above
     globalStatsRead = false;
-    profileStartAddress = model.profileStartAddress;
-    masterLoaded = model.masterLoaded;
     lastError.clear();
     emit finished();
     return true;
@@ -126,12 +118,13 @@ QMap<int, QMap<QString, QString>> Generator::parseTooltipsFile() {
 
 QString Generator::strictVXFileName() {
     StructSetting* version =
-        versionInfo ? versionInfo->getSetting(QStringLiteral("version")) : nullptr;
+        current.versionInfo ? current.versionInfo->getSetting(QStringLiteral("version")) : nullptr;
     if (version && version->getValueString() == QLatin1String("1")) {
         return SharedNames::vx48VFSv1File;
     }
-    StructSetting* hw =
-        hardwareVersion ? hardwareVersion->getSetting(QStringLiteral("version")) : nullptr;
+    StructSetting* hw = current.hardwareVersion
+                            ? current.hardwareVersion->getSetting(QStringLiteral("version"))
+                            : nullptr;
     if (!hw) {
         return QString();
     }
@@ -152,7 +145,7 @@ QString Generator::strictVXFileName() {
 void Generator::chooseNewVXFile() {
     setVXFilePath(strictVXFileName());
     parseVXFile();
-    if (!masterLoaded) {
+    if (!current.masterLoaded) {
         emit strictVXFileLoaded();
     }
 }
@@ -164,8 +157,9 @@ void Generator::loadMasterVXFile() {
 }
 
 StructSettings* Generator::findStructSettings(const QString& descriptiveName) const {
-    for (StructSettings* s : {globalSettings, globalStats, profileStats, versionInfo, pageCounter,
-                              hardwareVersion, barcodeStruct}) {
+    for (StructSettings* s :
+         {current.globalSettings, current.globalStats, current.profileStats, current.versionInfo,
+          current.pageCounter, current.hardwareVersion, current.barcodeStruct}) {
         if (s && s->getDescriptiveName() == descriptiveName) {
             return s;
         }
@@ -174,7 +168,8 @@ StructSettings* Generator::findStructSettings(const QString& descriptiveName) co
 }
 
 StructSettings* Generator::findDeviceInfoStruct(const QString& descriptiveName) const {
-    for (StructSettings* s : {versionInfo, hardwareVersion, barcodeStruct}) {
+    for (StructSettings* s :
+         {current.versionInfo, current.hardwareVersion, current.barcodeStruct}) {
         if (s && s->getDescriptiveName() == descriptiveName) {
             return s;
         }
@@ -183,7 +178,7 @@ StructSettings* Generator::findDeviceInfoStruct(const QString& descriptiveName) 
 }
 
 StructSettings* Generator::structSetting(const QString& descriptiveName) const {
-    for (StructSettings* s : chemistrySettings) {
+    for (StructSettings* s : current.chemistrySettings) {
         if (s->getDescriptiveName() == descriptiveName) {
             return s;
         }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "VXGenerator/vxstructs.h"
+
 namespace HParser {
 
 class StructSettings;
@@ -39,17 +41,17 @@ public:
     // The strict file's name for the current version and hardware-version values, or "".
     QString strictVXFileName();
 
-    StructSettings* getGlobalSettings() const { return globalSettings; }
-    StructSettings* getGlobalStats() const { return globalStats; }
-    StructSettings* getProfileStats() const { return profileStats; }
-    StructSettings* getPageCounter() const { return pageCounter; }
-    StructSettings* getVersionInfo() const { return versionInfo; }
-    StructSettings* getHardwareVersion() const { return hardwareVersion; }
-    StructSettings* getBarcode() const { return barcodeStruct; }
-    QList<StructSettings*> getChemistrySettings() const { return chemistrySettings; }
+    StructSettings* getGlobalSettings() const { return current.globalSettings; }
+    StructSettings* getGlobalStats() const { return current.globalStats; }
+    StructSettings* getProfileStats() const { return current.profileStats; }
+    StructSettings* getPageCounter() const { return current.pageCounter; }
+    StructSettings* getVersionInfo() const { return current.versionInfo; }
+    StructSettings* getHardwareVersion() const { return current.hardwareVersion; }
+    StructSettings* getBarcode() const { return current.barcodeStruct; }
+    QList<StructSettings*> getChemistrySettings() const { return current.chemistrySettings; }
     QMap<int, QMap<QString, QString>> getTooltips() const { return tooltips; }
-    int getProfileStartAddress() const { return profileStartAddress; }
-    bool isMasterLoaded() const { return masterLoaded; }
+    int getProfileStartAddress() const { return current.profileStartAddress; }
+    bool isMasterLoaded() const { return current.masterLoaded; }
     bool isGlobalStatsRead() const { return globalStatsRead; }
     void setGlobalStatsRead(bool read) { globalStatsRead = read; }
 
@@ -81,18 +83,9 @@ private:
 
     QString vxFilePath;
     QString tooltipsFilePath;
-    StructSettings* globalSettings = nullptr;
-    StructSettings* globalStats = nullptr;
-    StructSettings* profileStats = nullptr;
-    StructSettings* pageCounter = nullptr;
-    StructSettings* versionInfo = nullptr;
-    StructSettings* hardwareVersion = nullptr;
-    StructSettings* barcodeStruct = nullptr;
-    QList<StructSettings*> chemistrySettings;
+    VXStructs current;  // the structs of the file in use
     QMap<int, QMap<QString, QString>> tooltips;
     bool globalStatsRead = false;
-    int profileStartAddress = 0;
-    bool masterLoaded = false;
     QString lastError;
 };
 

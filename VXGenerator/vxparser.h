@@ -6,24 +6,15 @@
 #include <vector>
 
 #include "VXGenerator/vxlines.h"
+#include "VXGenerator/vxstructs.h"
 
 namespace HParser {
 
 class StructSettings;
 
 // The model read from one definition file; owns its structs until they are handed on.
-struct VXModel {
+struct VXModel : VXStructs {
     std::vector<std::unique_ptr<StructSettings>> all;
-    StructSettings* globalSettings = nullptr;
-    StructSettings* globalStats = nullptr;
-    StructSettings* profileStats = nullptr;
-    StructSettings* pageCounter = nullptr;
-    StructSettings* versionInfo = nullptr;
-    StructSettings* hardwareVersion = nullptr;
-    StructSettings* barcodeStruct = nullptr;
-    QList<StructSettings*> chemistrySettings;
-    int profileStartAddress = 0;
-    bool masterLoaded = false;
 };
 
 // Reads the lines of one definition (VX) file into a model: the defines, then every struct

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStringList>
 
+#include "app/common/safefile.h"
 #include "app/common/sharednames.h"
 #include "ui_configfile.h"
 
@@ -24,28 +24,16 @@ const char manualCheckHint[] =
     " To check for updates manually, go to File -> Check for new Firmware... and File -> Check "
     "for new software...";
 
-// Replaces the file at path with bytes in one rename, so that a failed write never leaves a
-// half-written file in place of the old one. A path that is a symbolic link, a folder or a
-// file marked read-only is not written.
+// Replaces the file at path with bytes in one rename (SafeFile refuses links and folders). A
+// file marked read-only is not written either: the owner's write bit counts, not the
+// process's access, so it stays as it is even for a process that could write it anyway.
 bool replaceFile(const QString& path, const QByteArray& bytes) {
     const QFileInfo target(path);
-    if (target.isSymLink() || target.isDir()) {
+    if (target.exists() && !target.isSymLink() &&
+        !(target.permissions() & QFileDevice::WriteOwner)) {
         return false;
     }
-    // The owner's write bit, not the process's access: a file the user marked read-only stays
-    // as it is even for a process that could write it anyway.
-    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner)) {
-        return false;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        return false;
-    }
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return SafeFile::writeFile(path, bytes, {}, SafeFile::Mode::Text).ok;
 }
 
 }  // namespace

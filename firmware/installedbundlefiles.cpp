@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "app/common/safefile.h"
 #include "app/common/sharednames.h"
 #include "device_link/core/vantorelbundle.h"
 
@@ -19,19 +19,6 @@ bool readBytes(const QString& name, QByteArray* bytes) {
     }
     *bytes = file.readAll();
     return file.error() == QFileDevice::NoError;
-}
-
-bool writeBytes(const QString& name, const QByteArray& bytes) {
-    QSaveFile out(name);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
 }
 
 }  // namespace
@@ -90,7 +77,7 @@ bool InstalledBundleFiles::restore() {
         if (readBytes(it.key(), &now) && now == it.value()) {
             continue;
         }
-        ok = writeBytes(it.key(), it.value()) && ok;
+        ok = SafeFile::writeFile(it.key(), it.value()).ok && ok;
     }
     for (const QString& name : qAsConst(m_added)) {
         if (QFileInfo::exists(name)) {

@@ -1,13 +1,13 @@
 #include "xml_profiles/writetoxml.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include "HEXGeneratorParser/xmltagname.h"
 #include "VXGenerator/profilesettings.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "app/common/safefile.h"
 #include "profile_editor/rows/profilename.h"
 #include "xml_profiles/escapemap.h"
 
@@ -19,27 +19,16 @@ const char* boolText(bool b) {
     return b ? "true" : "false";
 }
 
-// Replaces the file at path with bytes in one rename. A path that is a symbolic link, a
-// folder or a file marked read-only is not written.
+// Replaces the file at path with bytes in one rename (SafeFile refuses links and folders). A
+// file marked read-only is not written either: the owner's write bit counts, not the
+// process's access, so it stays as it is even for a process that could write it anyway.
 bool replaceFile(const QString& path, const QByteArray& bytes) {
     const QFileInfo target(path);
-    if (target.isSymLink() || target.isDir()) {
+    if (target.exists() && !target.isSymLink() &&
+        !(target.permissions() & QFileDevice::WriteOwner)) {
         return false;
     }
-    // The owner's write bit, not the process's access: a file the user marked read-only stays
-    // as it is even for a process that could write it anyway.
-    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner)) {
-        return false;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        return false;
-    }
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return SafeFile::writeFile(path, bytes, {}, SafeFile::Mode::Text).ok;
 }
 
 }  // namespace

@@ -45,15 +45,9 @@ void XMLManager::rememberFolder(const QString& filePath) {
 }
 
 bool XMLManager::exportProfiles(const QString& path, bool withDeviceSettings) {
-    QList<ProfileName*> rows;
-    for (int i = 0; i < profileList->count(); ++i) {
-        ProfileName* row = ProfileNameListWidget::rowWidgetAt(profileList, i);
-        if (row != nullptr && row->getProfileSettings() != nullptr) {
-            rows.append(row);
-        }
-    }
     WriteToXML writer(nullptr);
-    return writer.write(path, rows, withDeviceSettings ? generator->getGlobalSettings() : nullptr);
+    return writer.write(path, ProfileNameListWidget::profileRows(profileList),
+                        withDeviceSettings ? generator->getGlobalSettings() : nullptr);
 }
 
 void XMLManager::on_exportAsXMLButtonClicked(bool withDeviceSettings) {
@@ -101,13 +95,7 @@ void XMLManager::importFile(const QString& path) {
         }
         replace = answer == QMessageBox::No;
         if (!replace) {
-            for (int i = 0; i < profileList->count(); ++i) {
-                ProfileName* row = ProfileNameListWidget::rowWidgetAt(profileList, i);
-                if (row != nullptr && row->getProfileSettings() != nullptr) {
-                    usedProfileIds.append(
-                        memberText(row->getProfileSettings(), "profile_id").toInt());
-                }
-            }
+            usedProfileIds.append(ProfileNameListWidget::usedProfileIds(profileList));
         }
     }
     if (ImportProfiles::ParsedFSElement* settings = reader.getGlobalSettingsElement()) {

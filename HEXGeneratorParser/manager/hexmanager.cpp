@@ -238,14 +238,7 @@ void HEXManager::on_importFromHEXButtonClicked() {
             return;
         }
         if (answer == QMessageBox::Yes) {
-            for (int i = 0; i < getNumProfiles(); ++i) {
-                ProfileName* row = ProfileNameListWidget::rowWidgetAt(profileList, i);
-                if (row != nullptr && row->getProfileSettings() != nullptr) {
-                    usedProfileIds.append(
-                        valueText(row->getProfileSettings()->getSettings(), "profile_id")
-                            .toInt(nullptr, 10));
-                }
-            }
+            usedProfileIds.append(ProfileNameListWidget::usedProfileIds(profileList));
         } else {
             // Replacing: the list goes once the file has been read and parsed.
             run.replacesList = true;

@@ -11,7 +11,7 @@ bool isLink(const QString& path) {
 }
 
 WriteResult writeFile(const QString& path, const QByteArray& bytes,
-                      QFileDevice::Permissions permissions) {
+                      QFileDevice::Permissions permissions, Mode mode) {
     WriteResult result;
     if (path.isEmpty()) {
         result.error = QStringLiteral("no file name");
@@ -31,7 +31,11 @@ WriteResult writeFile(const QString& path, const QByteArray& bytes,
     // Never fall back to writing the target in place: a half-written file is what this
     // helper exists to avoid.
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
+    QIODevice::OpenMode openMode = QIODevice::WriteOnly;
+    if (mode == Mode::Text) {
+        openMode |= QIODevice::Text;
+    }
+    if (!out.open(openMode)) {
         result.error = out.errorString();
         return result;
     }

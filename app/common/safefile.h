@@ -22,9 +22,13 @@ struct WriteResult {
 // target exists.
 bool isLink(const QString& path);
 
+// How the bytes go to disk: Text writes each "\n" as the platform's line end ("\r\n" on
+// Windows), as a file opened with QIODevice::Text would.
+enum class Mode { Binary, Text };
+
 // Writes bytes to path atomically. permissions, when not empty, are given to the new file
 // before it replaces the target. Refuses a path that is a link or a folder.
 WriteResult writeFile(const QString& path, const QByteArray& bytes,
-                      QFileDevice::Permissions permissions = {});
+                      QFileDevice::Permissions permissions = {}, Mode mode = Mode::Binary);
 
 }  // namespace SafeFile

@@ -3,6 +3,9 @@
 #include <QListWidget>
 #include <QSize>
 
+#include "VXGenerator/profilesettings.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
 #include "profile_editor/rows/profilename.h"
 
 QPointer<QListWidget> ProfileNameListWidget::profileList;
@@ -41,6 +44,28 @@ ProfileName* ProfileNameListWidget::rowWidgetAt(const QListWidget* list, int row
         return nullptr;
     }
     return qobject_cast<ProfileName*>(list->itemWidget(rowItem));
+}
+
+QList<ProfileName*> ProfileNameListWidget::profileRows(const QListWidget* list) {
+    QList<ProfileName*> rows;
+    const int count = list != nullptr ? list->count() : 0;
+    for (int i = 0; i < count; ++i) {
+        ProfileName* row = rowWidgetAt(list, i);
+        if (row != nullptr && row->getProfileSettings() != nullptr) {
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+QList<int> ProfileNameListWidget::usedProfileIds(const QListWidget* list) {
+    QList<int> ids;
+    for (ProfileName* row : profileRows(list)) {
+        const HParser::StructSetting* id =
+            row->getProfileSettings()->getSettings()->getSetting(QStringLiteral("profile_id"));
+        ids.append(id != nullptr ? id->getValueString().toInt() : 0);
+    }
+    return ids;
 }
 
 void ProfileNameListWidget::showInList(QListWidget* list) {

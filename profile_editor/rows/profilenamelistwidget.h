@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <QListWidgetItem>
 #include <QPointer>
 
@@ -42,6 +44,10 @@ public:
 
     // The row widget shown in a row of a list; null when the row holds none.
     static ProfileName* rowWidgetAt(const QListWidget* list, int row);
+    // The row widgets of a list that hold a profile, top to bottom; empty for no list.
+    static QList<ProfileName*> profileRows(const QListWidget* list);
+    // The "profile_id" values of those rows' profiles (0 where the text is no number).
+    static QList<int> usedProfileIds(const QListWidget* list);
 
 private:
     void showInList(QListWidget* list);

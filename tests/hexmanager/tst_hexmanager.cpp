@@ -13,8 +13,8 @@
 #include "app/common/sharednames.h"
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
-#include "tests/hexmanager/filedialoganswerer.h"
 #include "tests/image/codecfixture.h"
+#include "tests/support/filedialoganswerer.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/testmain.h"
 
@@ -596,7 +596,7 @@ private slots:
         s.wireGenerator();
         QVERIFY(s.connectTo("full_fsv2.hex"));
         ModalBoxRecorder boxes;
-        FileDialogAnswerer dialogs;
+        TestSupport::FileDialogAnswerer dialogs;
         const QString target = s.f.dir().filePath("saved_profiles/exported.hex");
         dialogs.choose(target);
         boxes.answer(QMessageBox::Ok);
@@ -604,7 +604,7 @@ private slots:
         QVERIFY(dialogs.allAnswered());
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
 
-        const FileDialogAnswerer::Dialog d = dialogs.seen().at(0);
+        const TestSupport::FileDialogAnswerer::Dialog d = dialogs.seen().at(0);
         QCOMPARE(d.title, QString("Select HEX File to Export Profiles"));
         QCOMPARE(d.mode, QFileDialog::AcceptSave);
         QCOMPARE(d.parent, &s.window);
@@ -655,7 +655,7 @@ private slots:
             s.list.addNew(&s.f.generator(), chemistries.at(i % 3), QString("P%1").arg(i));
         }
         ModalBoxRecorder boxes;
-        FileDialogAnswerer dialogs;
+        TestSupport::FileDialogAnswerer dialogs;
         const QString path = QDir::isAbsolutePath(target) ? target : s.f.dir().filePath(target);
         dialogs.choose(path);
         boxes.answer(QMessageBox::Ok);
@@ -675,7 +675,7 @@ private slots:
             s.list.addNew(&s.f.generator(), chemistries.at(i % 3), QString("P%1").arg(i));
         }
         BoxPhotographer camera({"export_refused_18", "export_failed", "export_done"});
-        FileDialogAnswerer dialogs;
+        TestSupport::FileDialogAnswerer dialogs;
         dialogs.choose(s.f.dir().filePath("saved_profiles/a.hex"));
         s.manager.on_exportAsHEXButtonClicked();
         delete s.list.list.takeItem(0);
@@ -692,7 +692,7 @@ private slots:
         QVERIFY(s.f.ok());
         addUserRows(s);
         ModalBoxRecorder boxes;
-        FileDialogAnswerer dialogs;
+        TestSupport::FileDialogAnswerer dialogs;
         dialogs.cancel();
         s.manager.on_exportAsHEXButtonClicked();
         QVERIFY(dialogs.allAnswered());
@@ -709,12 +709,12 @@ private slots:
         QVERIFY(s.f.ok());
         s.wireGenerator();
         ModalBoxRecorder boxes;
-        FileDialogAnswerer dialogs;
+        TestSupport::FileDialogAnswerer dialogs;
         dialogs.choose(fixture("demo_fsv2.hex"));
         s.manager.on_importFromHEXButtonClicked();
         QVERIFY(dialogs.allAnswered());
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        const FileDialogAnswerer::Dialog d = dialogs.seen().at(0);
+        const TestSupport::FileDialogAnswerer::Dialog d = dialogs.seen().at(0);
         QCOMPARE(d.title, QString("Select HEX File to Import Profiles"));
         QCOMPARE(d.mode, QFileDialog::AcceptOpen);
         QCOMPARE(d.directory, s.f.dir().filePath("saved_profiles"));
@@ -759,7 +759,7 @@ private slots:
         rows.at(0)->setProfileId(0);
         rows.at(1)->setProfileId(1);
         ModalBoxRecorder boxes;
-        FileDialogAnswerer dialogs;
+        TestSupport::FileDialogAnswerer dialogs;
         dialogs.choose(fixture("demo_fsv2.hex"));
         if (answer == "<Escape>") {
             boxes.answerEscape();
@@ -831,7 +831,7 @@ private slots:
         s.readSpy.clear();
 
         ModalBoxRecorder boxes;
-        FileDialogAnswerer dialogs;
+        TestSupport::FileDialogAnswerer dialogs;
         dialogs.choose(fixture(file));
         boxes.answerText("&Replace Profiles");
         boxes.answer(QMessageBox::Ok);
@@ -857,7 +857,7 @@ private slots:
         s.wireGenerator();
         const QList<ProfileSettings*> rows = addUserRows(s);
         ModalBoxRecorder boxes;
-        FileDialogAnswerer dialogs;
+        TestSupport::FileDialogAnswerer dialogs;
         dialogs.cancel();
         s.manager.on_importFromHEXButtonClicked();
         QVERIFY(dialogs.allAnswered());

@@ -23,6 +23,8 @@
 #include "tests/transfers/chargerbench.h"
 
 using namespace EditorTest;
+using TransferTests::area;
+using TransferTests::fixture;
 using TransferTests::settle;
 using UploadDownload::CommunicationDialog;
 using UploadDownload::ConnectDialog;
@@ -31,24 +33,6 @@ using UploadDownload::UploadDownloadManager;
 namespace {
 
 const QString kPort = "COM7";
-
-QString fixture(const QString& name) {
-    return TestSupport::sourcePath("tests/transfers/fixtures/" + name);
-}
-
-// The profile area as the charger's flash holds an image: bytes 0 and 2 of every word
-// exchanged, erased words after it.
-QByteArray area(QByteArray image) {
-    for (int i = 0; i + 3 < image.size(); i += 4) {
-        const char first = image.at(i);
-        image[i] = image.at(i + 2);
-        image[i + 2] = first;
-    }
-    while (image.size() < 2048) {
-        image += QByteArray::fromHex("FFFFFF00");
-    }
-    return image;
-}
 
 // The pane, the list and the selector with the import pipeline, the HEX manager and the
 // device link, connected as the main window connects them.

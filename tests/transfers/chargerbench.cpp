@@ -143,6 +143,23 @@ QStringList ChargerBench::runs() const {
     return out;
 }
 
+QString fixture(const QString& name) {
+    return TestSupport::sourcePath("tests/transfers/fixtures/" + name);
+}
+
+QByteArray area(const QByteArray& image) {
+    QByteArray out = image;
+    for (int i = 0; i + 3 < out.size(); i += 4) {
+        const char first = out.at(i);
+        out[i] = out.at(i + 2);
+        out[i + 2] = first;
+    }
+    while (out.size() < 2048) {
+        out += QByteArray::fromHex("FFFFFF00");
+    }
+    return out;
+}
+
 void shot(QWidget* widget, const QString& name) {
     const QByteArray folder = qgetenv("VANTOREL_SHOTS_DIR");
     if (folder.isEmpty() || !widget) {

@@ -31,7 +31,9 @@
 #include "tests/transfers/chargerbench.h"
 
 using TestSupport::ModalBoxRecorder;
+using TransferTests::area;
 using TransferTests::ChargerBench;
+using TransferTests::fixture;
 using TransferTests::settle;
 using UploadDownload::CommunicationDialog;
 using UploadDownload::ConnectDialog;
@@ -41,27 +43,9 @@ namespace {
 
 const QString kPort = "COM7";
 const QString kRead = "-l \\\\.\\COM7", kErase = "-E \\\\.\\COM7", kWrite = "-w \\\\.\\COM7";
-const QByteArray kErasedWord = QByteArray::fromHex("FFFFFF00");
 
-QString fixture(const QString& name) {
-    return TestSupport::sourcePath("tests/transfers/fixtures/" + name);
-}
 QString imageFixture(const QString& name) {
     return TestSupport::sourcePath("tests/image/fixtures/" + name);
-}
-// The profile area as the charger's flash holds an image: bytes 0 and 2 of every word
-// exchanged, then erased words.
-QByteArray area(const QByteArray& image) {
-    QByteArray out = image;
-    for (int i = 0; i + 3 < out.size(); i += 4) {
-        const char first = out.at(i);
-        out[i] = out.at(i + 2);
-        out[i + 2] = first;
-    }
-    while (out.size() < 2048) {
-        out += kErasedWord;
-    }
-    return out;
 }
 QList<bool> bools(const QSignalSpy& spy) {
     QList<bool> out;

@@ -9,9 +9,9 @@
 #include "VXGenerator/structsettings.h"
 #include "app/boxes/messageboxes.h"
 #include "profile_editor/rows/profilename.h"
+#include "tests/support/filedialoganswerer.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/testmain.h"
-#include "tests/xml/filedialoganswer.h"
 #include "tests/xml/xmlfixture.h"
 #include "xml_profiles/readfromxml.h"
 
@@ -362,16 +362,19 @@ private slots:
         QVERIFY(QDir(f.dir().path()).mkpath("out/blocked.xml"));
         QCOMPARE(f.manager().getLastFolder(), QString("saved_profiles"));
 
-        TestSupport::FileDialogAnswer dialog(f.dir().filePath("out/" + chosen));
+        TestSupport::FileDialogAnswerer dialogs;
+        dialogs.choose(f.dir().filePath("out/" + chosen));
         TestSupport::ModalBoxRecorder boxes;
         if (fails) {
             boxes.answer(QMessageBox::Ok);
         }
         f.manager().on_exportAsXMLButtonClicked(false);
-        QVERIFY(dialog.seen());
-        QCOMPARE(dialog.caption(), QString("Select XML File to Export Profiles"));
-        QCOMPARE(dialog.folder(), f.dir().filePath("saved_profiles"));
-        QCOMPARE(dialog.filters(), QString("XML files (*.xml);;Any files (*.*)"));
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY(dialogs.allAnswered());
+        QCOMPARE(dialogs.seen().at(0).title, QString("Select XML File to Export Profiles"));
+        QCOMPARE(dialogs.seen().at(0).directory, f.dir().filePath("saved_profiles"));
+        QCOMPARE(dialogs.seen().at(0).nameFilters.join(";;"),
+                 QString("XML files (*.xml);;Any files (*.*)"));
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         QCOMPARE(f.manager().getExportFilePath(), f.dir().filePath("out/" + written));
         QCOMPARE(f.manager().getLastFolder(), f.dir().filePath("out"));
@@ -392,15 +395,19 @@ private slots:
         QVERIFY(f.ok());
         prepareList(f);
         {
-            TestSupport::FileDialogAnswer dialog{QString()};
+            TestSupport::FileDialogAnswerer dialogs;
+            dialogs.cancel();
             f.manager().on_exportAsXMLButtonClicked(true);
-            QVERIFY(dialog.seen());
+            QCOMPARE(dialogs.seen().size(), 1);
+            QVERIFY(dialogs.allAnswered());
         }
         {
-            TestSupport::FileDialogAnswer dialog{QString()};
+            TestSupport::FileDialogAnswerer dialogs;
+            dialogs.cancel();
             f.manager().on_importFromXMLButtonClicked();
-            QVERIFY(dialog.seen());
-            QCOMPARE(dialog.caption(), QString("Select XML File to Import"));
+            QCOMPARE(dialogs.seen().size(), 1);
+            QVERIFY(dialogs.allAnswered());
+            QCOMPARE(dialogs.seen().at(0).title, QString("Select XML File to Import"));
         }
         QCOMPARE(f.rowSummary(), keptRows);
         QCOMPARE(f.manager().getLastFolder(), QString("saved_profiles"));
@@ -410,9 +417,11 @@ private slots:
     void importThroughTheDialog() {
         XmlFixture f;
         QVERIFY(f.ok());
-        TestSupport::FileDialogAnswer dialog(fixture("two_profiles.xml"));
+        TestSupport::FileDialogAnswerer dialogs;
+        dialogs.choose(fixture("two_profiles.xml"));
         f.manager().on_importFromXMLButtonClicked();
-        QVERIFY(dialog.seen());
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY(dialogs.allAnswered());
         QCOMPARE(f.list().count(), 2);
         QCOMPARE(f.manager().getImportFilePath(), fixture("two_profiles.xml"));
         QCOMPARE(f.manager().getLastFolder(),

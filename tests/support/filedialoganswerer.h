@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <QTimer>
 
+namespace TestSupport {
+
 // Watches for the standard file dialogs while the code under test runs, records each and
-// answers it with the next queued path (selected and accepted) or a cancel. A dialog that
-// appears with no answer queued is recorded as unexpected and cancelled.
+// answers it with the next queued path (put in the name field and accepted) or a cancel. A
+// dialog that appears with no answer queued is recorded as unexpected and cancelled.
 class FileDialogAnswerer : public QObject {
     Q_OBJECT
 public:
@@ -37,3 +39,5 @@ private:
     QList<QString> m_answers;  // a null string cancels
     QList<Dialog> m_seen;
 };
+
+}  // namespace TestSupport
