@@ -44,12 +44,12 @@
 #include "firmware/vantorelfirmwaretoolwindow.h"
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
+#include "tests/support/filedialoganswerer.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/testmain.h"
 #include "tests/transfers/chargerbench.h"
-#include "tests/xml/filedialoganswer.h"
 
-using TestSupport::FileDialogAnswer;
+using TestSupport::FileDialogAnswerer;
 using TestSupport::ModalBoxRecorder;
 using TransferTests::ChargerBench;
 using TransferTests::settle;
@@ -288,9 +288,10 @@ void SuiteEndToEndTest::editAndSave() {
 void SuiteEndToEndTest::exportAndImportXML() {
     const QString path = bench->work().filePath("workshop.xml");
     {
-        FileDialogAnswer answer(path);
+        FileDialogAnswerer answer;
+        answer.choose(path);
         QVERIFY(chooseFromMenu("menuFile", "actionExportXMLProfiles"));
-        QTRY_VERIFY(answer.seen());
+        QTRY_VERIFY(!answer.seen().isEmpty());
     }
     QTRY_VERIFY(QFileInfo::exists(path));
     const QByteArray xml = TestSupport::readAll(path);
@@ -310,9 +311,10 @@ void SuiteEndToEndTest::exportAndImportXML() {
     shot("emptied");
     {
         ModalBoxRecorder boxes;
-        FileDialogAnswer answer(path);
+        FileDialogAnswerer answer;
+        answer.choose(path);
         QVERIFY(chooseFromMenu("menuFile", "actionImportXML"));
-        QTRY_VERIFY(answer.seen());
+        QTRY_VERIFY(!answer.seen().isEmpty());
         QTRY_COMPARE(list->count(), 4);
         for (const auto& box : boxes.seen()) {
             qInfo() << "box on XML import:" << box.title << box.answeredWith;
@@ -329,9 +331,10 @@ void SuiteEndToEndTest::importHEX() {
     QVERIFY(import->isEnabled());  // connected
     ModalBoxRecorder boxes;
     boxes.answerText("&Replace Profiles");
-    FileDialogAnswer answer(image);
+    FileDialogAnswerer answer;
+    answer.choose(image);
     import->trigger();  // in no menu: the action itself
-    QTRY_VERIFY(answer.seen());
+    QTRY_VERIFY(!answer.seen().isEmpty());
     QTRY_COMPARE(titles().value(0), QString("Nickel"));
     QCOMPARE(list->count(), 4);
     for (const auto& box : boxes.seen()) {
