@@ -123,7 +123,12 @@ void setFromText(StructSetting* t, const QString& text) {
             break;
         case StructSetting::String:
         case StructSetting::List:
-            t->setValue(text);
+            // Taken whole: a text read from a device may fill its whole field, one character
+            // more than an edit may type, and a copy must not cut it.
+            if (t->getValueString() != text) {
+                t->setValueQuietly(text);
+                emit t->valueChanged();
+            }
             break;
         default:
             break;

@@ -139,6 +139,13 @@ private slots:
         StructSettings* s = g.findStructSettings(chemistry);
         QVERIFY(s);
         spreadValues(s, where);
+        // Texts as a device image holds them: filling their whole field, as the import
+        // stores them.
+        for (StructSetting* m : s->getSettings()) {
+            if (m->getKind() == StructSetting::String && m->getArrayLength() > 0) {
+                m->setValueQuietly(QString(m->getArrayLength(), QLatin1Char('W')));
+            }
+        }
         std::unique_ptr<StructSettings> c(s->copy());
         QCOMPARE(valueTexts(c.get()), valueTexts(s));
         std::unique_ptr<StructSettings> fresh(s->cloneDefinition());
