@@ -18,24 +18,6 @@
 
 namespace {
 
-// Gives a member a value text by its kind, as files and copies exchange them.
-void takeValueText(HParser::StructSetting* member, const QString& text) {
-    switch (member->getKind()) {
-        case HParser::StructSetting::Bool:
-            member->setValue(text == QLatin1String("true"));
-            break;
-        case HParser::StructSetting::Num:
-            member->setValue(text.toDouble());
-            break;
-        case HParser::StructSetting::String:
-        case HParser::StructSetting::List:
-            member->setValue(text);
-            break;
-        default:
-            break;
-    }
-}
-
 QString memberText(ProfileSettings* profile, const char* name) {
     if (profile == nullptr || profile->getSettings() == nullptr) {
         return QString();
@@ -330,16 +312,9 @@ void SettingsPaneManager::takeUnitSettingsBackup(bool readOk) {
     backup.clear();
     backupStruct.reset();
     if (live != nullptr) {
-        backupStruct.reset(live->cloneDefinition());
-        backupStruct->resetToDefaults();
-        for (HParser::StructSetting* member : live->getSettings()) {
-            HParser::StructSetting* target = backupStruct->getSetting(member->getName());
-            if (target == nullptr) {
-                continue;
-            }
-            target->markEnabled(true);
-            takeValueText(target, member->getValueString());
-        }
+        // A copy sets its values in dependency order: a member whose limit uses a later one
+        // (the long-press time at least twice the short-press time) keeps its value.
+        backupStruct.reset(live->copy());
         backup = backupStruct->getSettings();
     }
     unitSettingsUISaved();
@@ -347,18 +322,13 @@ void SettingsPaneManager::takeUnitSettingsBackup(bool readOk) {
 
 void SettingsPaneManager::restoreUnitSettingsBackup() {
     HParser::StructSettings* live = generator->getGlobalSettings();
-    if (live == nullptr) {
+    if (live == nullptr || !backupStruct) {
         return;
     }
-    const QList<HParser::StructSetting*> members = live->getSettings();
-    // Paired by position; a position past the end of the backup, or one holding another
-    // member (definitions loaded since the backup), has no partner and keeps its value.
-    for (int i = 0; i < members.size() && i < backup.size(); ++i) {
-        if (members.at(i)->getName() != backup.at(i)->getName()) {
-            continue;
-        }
-        takeValueText(members.at(i), backup.at(i)->getValueString());
-    }
+    // Members are paired by name and set in dependency order, so that no value is clamped
+    // by the value of the moment of a member its limit uses. A member without a partner in
+    // the backup (definitions loaded since it was taken) keeps its value.
+    live->setValuesFrom(backupStruct.get());
 }
 
 void SettingsPaneManager::unitSettingsWritten(bool ok) {
