@@ -101,6 +101,26 @@ void SettingsPaneManager::loadNameAndDescription() {
     ProfileSettings* profile = currentRow ? currentRow->getProfileSettings() : nullptr;
     form->profileSettingsName->setText(memberText(profile, "title"));
     form->profileSettingsDescription->setText(memberText(profile, "description"));
+    // A text read from a device may fill its whole member, one character more than the
+    // field takes: the field shows it cut. What it shows is kept, to tell an edit from that.
+    shownName = form->profileSettingsName->text();
+    shownDescription = form->profileSettingsDescription->text();
+}
+
+void SettingsPaneManager::commitField(QLineEdit* field, QString& shown, const char* member) {
+    if (!currentRow || currentRow->getProfileSettings() == nullptr) {
+        return;
+    }
+    const QString text = field->text();
+    if (text == shown) {
+        return;  // not edited: the member keeps its text, whole
+    }
+    shown = text;
+    HParser::StructSetting* m =
+        currentRow->getProfileSettings()->getSettings()->getSetting(QLatin1String(member));
+    if (m != nullptr && text != m->getValueString()) {
+        m->setValue(text);  // cut to the member's own limit
+    }
 }
 
 void SettingsPaneManager::loadCheckButtons() {
@@ -201,15 +221,8 @@ void SettingsPaneManager::on_saveButtonClicked() {
     if (!currentRow || currentRow->getProfileSettings() == nullptr) {
         return;
     }
-    HParser::StructSettings* settings = currentRow->getProfileSettings()->getSettings();
-    HParser::StructSetting* title = settings->getSetting(QStringLiteral("title"));
-    HParser::StructSetting* description = settings->getSetting(QStringLiteral("description"));
-    if (title && form->profileSettingsName->text() != title->getValueString()) {
-        title->setValue(form->profileSettingsName->text());
-    }
-    if (description && form->profileSettingsDescription->text() != description->getValueString()) {
-        description->setValue(form->profileSettingsDescription->text());
-    }
+    commitField(form->profileSettingsName, shownName, "title");
+    commitField(form->profileSettingsDescription, shownDescription, "description");
     enableEditing(false);
 }
 
@@ -263,16 +276,8 @@ void SettingsPaneManager::updateButtonSettings() {
 }
 
 void SettingsPaneManager::saveNameAndDescrip() {
-    if (!currentRow || currentRow->getProfileSettings() == nullptr) {
-        return;
-    }
-    HParser::StructSettings* settings = currentRow->getProfileSettings()->getSettings();
-    if (HParser::StructSetting* title = settings->getSetting(QStringLiteral("title"))) {
-        title->setValue(form->profileSettingsName->text());
-    }
-    if (HParser::StructSetting* d = settings->getSetting(QStringLiteral("description"))) {
-        d->setValue(form->profileSettingsDescription->text());
-    }
+    commitField(form->profileSettingsName, shownName, "title");
+    commitField(form->profileSettingsDescription, shownDescription, "description");
 }
 
 void SettingsPaneManager::saveUnitSettingsBackup(bool readOk) {

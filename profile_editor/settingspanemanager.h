@@ -3,10 +3,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
 
 class ProfileEdit;
 class ProfileName;
+class QLineEdit;
 class QWidget;
 class Ui_MainWindow;
 class UnitSettingsDisplay;
@@ -86,12 +88,17 @@ private:
     void takeUnitSettingsBackup(bool readOk);
     void takePendingBackup();
     void loadNameAndDescription();
+    // Gives the member the field's text when the field was edited since it was loaded.
+    void commitField(QLineEdit* field, QString& shown, const char* member);
     void loadCheckButtons();
     QList<QWidget*> paneWidgets() const;
 
     Ui_MainWindow* form;
     QWidget* mainWindow;
     QPointer<ProfileName> currentRow;
+    // The texts the name and description fields showed when they were loaded.
+    QString shownName;
+    QString shownDescription;
     bool editingOn = false;
     HParser::Generator* generator;
     QPointer<ProfileEdit> profileEditor;

@@ -379,6 +379,90 @@ private slots:
         QCOMPARE(w->form.profileSettingsDescription->text(), description);
     }
 
+    // A title and a description read from a device fill their whole fields (12 and 14
+    // characters), one more than the pane's fields take. Left as they were, they are kept
+    // whole however the edit goes: Edit Profile twice, Enter or focus passing through the
+    // fields, a character typed and taken back. A field typed into takes the limit.
+    void untouchedNameAndDescriptionKeepTheirLength_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        const QString title = "ABCDEFGHIJKL";
+        const QString description = "Nickel 14 char";
+        QTest::newRow("edit twice") << "edit twice" << title << description;
+        QTest::newRow("focus passes through") << "focus" << title << description;
+        QTest::newRow("Enter in both fields") << "enter" << title << description;
+        QTest::newRow("typed and taken back") << "typed back" << title << description;
+        QTest::newRow("cancel") << "cancel" << title << description;
+        QTest::newRow("name typed into") << "name typed" << "ABCDEFGHIJX" << description;
+        QTest::newRow("description typed into") << "description typed" << title
+                                                << "Nickel 14 chX";
+    }
+    void untouchedNameAndDescriptionKeepTheirLength() {
+        QFETCH(QString, how);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        w->list->enableMarkingChanges();
+        ProfileSettings* p = w->newProfile("Nickel");
+        // As the device import stores them: whole.
+        p->getSettings()->getSetting("title")->setValueQuietly(QStringLiteral("ABCDEFGHIJKL"));
+        p->getSettings()->getSetting("description")->setValueQuietly(
+            QStringLiteral("Nickel 14 char"));
+        QCOMPARE(valueOf(p, "title").size(), 12);
+        QCOMPARE(valueOf(p, "description").size(), 14);
+        w->list->on_profileReadyForImport(p, true, false);
+        w->import("Lead", "Other");
+        w->click(0);
+        QLineEdit* name = w->form.profileSettingsName;
+        QLineEdit* descriptionField = w->form.profileSettingsDescription;
+        QCOMPARE(name->text(), QStringLiteral("ABCDEFGHIJK"));  // the field's 11 characters
+        QCOMPARE(descriptionField->text(), QStringLiteral("Nickel 14 cha"));
+        w->press(w->form.editProfileButton);
+        QVERIFY(w->pane->isEditing());
+        if (how == "focus") {
+            name->setFocus();
+            descriptionField->setFocus();
+            w->form.editProfileButton->setFocus();
+        } else if (how == "enter") {
+            QTest::keyClick(name, Qt::Key_Return);
+            QTest::keyClick(descriptionField, Qt::Key_Return);
+        } else if (how == "typed back") {
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_End);
+            QTest::keyClick(name, Qt::Key_Backspace);
+            QTest::keyClicks(name, "K");
+            QTest::keyClick(name, Qt::Key_Return);
+        } else if (how == "name typed") {
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_End);
+            QTest::keyClick(name, Qt::Key_Backspace);
+            QTest::keyClicks(name, "XYZ");  // one fits
+            QTest::keyClick(name, Qt::Key_Return);
+        } else if (how == "description typed") {
+            descriptionField->setFocus();
+            QTest::keyClick(descriptionField, Qt::Key_End);
+            QTest::keyClick(descriptionField, Qt::Key_Backspace);
+            QTest::keyClicks(descriptionField, "X");
+        }
+        if (how == "cancel") {
+            w->press(w->form.cancelChangesButton);
+        } else {
+            w->press(w->form.editProfileButton);
+        }
+        QVERIFY(!w->pane->isEditing());
+        QCOMPARE(valueOf(p, "title"), title);
+        QCOMPARE(valueOf(p, "description"), description);
+        const bool changed = how.endsWith("typed");
+        QCOMPARE(w->row(0)->getTitleText(), changed ? title + "**" : title);
+        // Shown again and left once more: still as they were.
+        w->click(1);
+        w->click(0);
+        w->press(w->form.editProfileButton);
+        w->press(w->form.editProfileButton);
+        QCOMPARE(valueOf(p, "title"), title);
+        QCOMPARE(valueOf(p, "description"), description);
+    }
+
     // Values typed into the editor's fields outside their limits end at the limit, in the
     // field and in the profile; the mark shows the change and Cancel takes it back.
     void typedValuesOutsideLimits_data() {
