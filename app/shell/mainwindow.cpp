@@ -555,7 +555,9 @@ void MainWindow::reloadBundle() {
     // that a later save writes: leave the connected state first.
     vantorelConnected(false);
     bundleLoader->load();
-    generator->loadVXFile(SharedNames::masterVXFile);
+    // Loaded as on leaving the device: the hardware selector hears of it and writes the
+    // limits of the variant it shows into the fresh definitions, which carry the 48 V ones.
+    generator->loadMasterVXFile();
 }
 
 void MainWindow::keepForProcessLifetime(const void* object) {

@@ -22,6 +22,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "VXGenerator/formula.h"
+#include "VXGenerator/generator.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
 #include "app/shell/mainwindow.h"
 #include "firmware/newfirmwarechecker.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
@@ -198,6 +202,8 @@ private slots:
     void failedTransferLeavesConnectedState();
     void connectActionFollowsState();
     void reloadBundleLeavesConnectedState();
+    void reloadKeepsTheChosenVariant_data();
+    void reloadKeepsTheChosenVariant();
     void disconnectAndResetOrder();
 
     void toolbar();
@@ -668,6 +674,73 @@ void MainWindowWiringTest::reloadBundleLeavesConnectedState() {
     QVERIFY(QFileInfo::exists("master.vx"));
 }
 
+// A bundle reload loads the master definitions again, which carry the 48 V maxima: the
+// selector still shows the variant chosen before, and its maxima are the ones in force. The
+// reload comes alone (a downloaded bundle), after a firmware download's box, or while
+// connected.
+void MainWindowWiringTest::reloadKeepsTheChosenVariant_data() {
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("reload");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QList<double>>("maxima");  // nominal, maximum voltage, maximum current
+    const QList<double> v24{24, 34, 15};
+    QTest::newRow("24V") << "24V" << "reloadBundle" << false << v24;
+    QTest::newRow("72V") << "72V" << "reloadBundle" << false << QList<double>{72, 103, 5};
+    QTest::newRow("48V") << "48V" << "reloadBundle" << false << QList<double>{48, 63, 8};
+    QTest::newRow("24V, new bundle") << "24V" << "newBundle" << false << v24;
+    QTest::newRow("24V, firmware downloaded") << "24V" << "newFirmware" << false << v24;
+    QTest::newRow("24V, reloaded while connected") << "24V" << "reloadBundle" << true << v24;
+}
+
+void MainWindowWiringTest::reloadKeepsTheChosenVariant() {
+    QFETCH(QString, variant);
+    QFETCH(QString, reload);
+    QFETCH(bool, connected);
+    QFETCH(QList<double>, maxima);
+    ModalCloser closer;  // the firmware download's box
+    auto* selector = qobject_cast<QComboBox*>(find("hardwareSelector"));
+    auto* generator = qobject_cast<HParser::Generator*>(find("generator"));
+    if (!selector) {
+        QSKIP("the hardware selector is not part of the build");
+    }
+    QVERIFY(generator);
+    auto maximum = [generator](const char* chemistry, const char* member) {
+        HParser::StructSettings* s = generator->structSetting(QLatin1String(chemistry));
+        HParser::StructSetting* m = s ? s->getSetting(QLatin1String(member)) : nullptr;
+        return m ? m->getMaximum()->evaluate() : -1.0;
+    };
+    auto inForce = [&]() {
+        return QList<double>{maximum("Nickel", "nominal_full_V"), maximum("Nickel", "max_V"),
+                             maximum("Nickel", "bulk_I"),         maximum("Lead", "full_V"),
+                             maximum("Lead", "bulk_I"),           maximum("Lithium", "full_V"),
+                             maximum("Lithium", "bulk_I")};
+    };
+    const QList<double> expected{maxima[0], maxima[1], maxima[2], maxima[1],
+                                 maxima[2], maxima[1], maxima[2]};
+    QVERIFY(selector->isEnabled());
+    selector->setCurrentIndex(selector->findText(variant));
+    QCOMPARE(selector->currentText(), variant);
+    QCOMPARE(inForce(), expected);
+    if (connected) {
+        setConnected(true);
+    }
+    if (reload == QLatin1String("newBundle")) {
+        QObject* updateManager = find("updateManager");
+        QVERIFY(updateManager);
+        QVERIFY(QMetaObject::invokeMethod(updateManager, "newBundle", Qt::DirectConnection));
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(window.get(), qPrintable(reload),
+                                          Qt::DirectConnection));
+    }
+    QCOMPARE(closer.titles.size(), reload == QLatin1String("newFirmware") ? 1 : 0);
+    QVERIFY(generator->isMasterLoaded());
+    QCOMPARE(selector->currentText(), variant);
+    QVERIFY(selector->isEnabled());
+    QCOMPARE(inForce(), expected);
+    QCOMPARE(generator->getHardwareVoltage(), int(maxima[0]));
+    selector->setCurrentIndex(selector->findText("48V"));
+}
+
 void MainWindowWiringTest::disconnectAndResetOrder() {
     ModalCloser closer;  // the device link's answers without a charger
     QStringList order;
@@ -751,7 +824,7 @@ void MainWindowWiringTest::toolbar() {
     QCOMPARE(widgets.value(next)->maximumSize(), QSize(15, 0));
     auto* logo = qobject_cast<QLabel*>(widgets.value(next + 1));
     QVERIFY(logo);
-    QCOMPARE(logo->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+    QCOMPARE(logo->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
              QImage(":/new/images/kestrom_logo.png")
                  .convertToFormat(QImage::Format_ARGB32_Premultiplied));
     QCOMPARE(widgets.size(), next + 2);
