@@ -347,6 +347,20 @@ void SettingsPaneManager::unitSettingsWritten(bool ok) {
     }
 }
 
+void SettingsPaneManager::saveDataRequested() {
+    saveDataOutstanding = true;
+}
+
+void SettingsPaneManager::saveDataWritten(bool ok) {
+    if (!saveDataOutstanding) {
+        return;
+    }
+    saveDataOutstanding = false;
+    if (ok) {
+        unitSettingsUISaved();
+    }
+}
+
 void SettingsPaneManager::unsavedChanges() {
     if (!saved) {
         return;

@@ -45,6 +45,8 @@ public:
     bool isDeviceSettingsEditable() const { return deviceSettingsEditable; }
     // True from a device-settings save until its outcome arrives.
     bool isWriteOutstanding() const { return writeOutstanding; }
+    // True from a Save Data request until the outcome of its write arrives.
+    bool isSaveDataOutstanding() const { return saveDataOutstanding; }
     ProfileEdit* getProfileEditor() const;
     UnitSettingsDisplay* getDeviceSettingsDisplay() const;
     // The struct the device-settings display is bound to; null when none is shown.
@@ -78,6 +80,12 @@ public slots:
     // The outcome of the device-settings write: on success the marks go and the written
     // values become the backup; on failure both stay.
     void unitSettingsWritten(bool ok);
+    // Save Data is about to write the whole profile area, the device settings with it: the
+    // marks wait for the outcome of that write (saveDataWritten).
+    void saveDataRequested();
+    // The outcome of Save Data's write: written, the marks go; refused, mismatched, failed
+    // or closed, they stay.
+    void saveDataWritten(bool ok);
     void unsavedChanges();
     void unitSettingsUISaved();
     void disconnectSettingsChanges();
@@ -112,4 +120,5 @@ private:
     HParser::StructSettings* displayedSettings = nullptr;
     bool backupPending = false;
     bool writeOutstanding = false;
+    bool saveDataOutstanding = false;
 };

@@ -394,9 +394,9 @@ private slots:
         QTest::newRow("Enter in both fields") << "enter" << title << description;
         QTest::newRow("typed and taken back") << "typed back" << title << description;
         QTest::newRow("cancel") << "cancel" << title << description;
-        QTest::newRow("name typed into") << "name typed" << "ABCDEFGHIJX" << description;
-        QTest::newRow("description typed into") << "description typed" << title
-                                                << "Nickel 14 chX";
+        QTest::newRow("name typed into") << "name typed"
+                                         << "ABCDEFGHIJX" << description;
+        QTest::newRow("description typed into") << "description typed" << title << "Nickel 14 chX";
     }
     void untouchedNameAndDescriptionKeepTheirLength() {
         QFETCH(QString, how);
@@ -406,8 +406,9 @@ private slots:
         ProfileSettings* p = w->newProfile("Nickel");
         // As the device import stores them: whole.
         p->getSettings()->getSetting("title")->setValueQuietly(QStringLiteral("ABCDEFGHIJKL"));
-        p->getSettings()->getSetting("description")->setValueQuietly(
-            QStringLiteral("Nickel 14 char"));
+        p->getSettings()
+            ->getSetting("description")
+            ->setValueQuietly(QStringLiteral("Nickel 14 char"));
         QCOMPARE(valueOf(p, "title").size(), 12);
         QCOMPARE(valueOf(p, "description").size(), 14);
         w->list->on_profileReadyForImport(p, true, false);
