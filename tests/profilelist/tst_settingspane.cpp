@@ -420,6 +420,9 @@ private slots:
         QCOMPARE(descriptionField->text(), QStringLiteral("Nickel 14 cha"));
         w->press(w->form.editProfileButton);
         QVERIFY(w->pane->isEditing());
+        if (how == "edit twice") {
+            shoot(w->window.get(), "pane-full-title-editing");
+        }
         if (how == "focus") {
             name->setFocus();
             descriptionField->setFocus();
