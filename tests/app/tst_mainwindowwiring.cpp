@@ -50,6 +50,8 @@ struct Row {
 
 // The connections of the normal mode, in the order they are made (rows 1 to 66), then those
 // made for each new update checker (67 to 69) and each new firmware tool window (70 to 72).
+// Two more connections of the normal mode tell the settings pane the outcome of a write it
+// waits for (its own save's, Save Data's); they are checked on their own below.
 const Row wiringTable[] = {
     {1, "this", "disconnectVantorel()", "generator", "loadMasterVXFile()"},
     {2, "this", "disconnectVantorel()", "settingsPane", "disconnectSettingsChanges()"},
