@@ -18,24 +18,6 @@
 
 namespace {
 
-// Gives a member a value text by its kind, as files and copies exchange them.
-void takeValueText(HParser::StructSetting* member, const QString& text) {
-    switch (member->getKind()) {
-        case HParser::StructSetting::Bool:
-            member->setValue(text == QLatin1String("true"));
-            break;
-        case HParser::StructSetting::Num:
-            member->setValue(text.toDouble());
-            break;
-        case HParser::StructSetting::String:
-        case HParser::StructSetting::List:
-            member->setValue(text);
-            break;
-        default:
-            break;
-    }
-}
-
 QString memberText(ProfileSettings* profile, const char* name) {
     if (profile == nullptr || profile->getSettings() == nullptr) {
         return QString();
@@ -119,6 +101,26 @@ void SettingsPaneManager::loadNameAndDescription() {
     ProfileSettings* profile = currentRow ? currentRow->getProfileSettings() : nullptr;
     form->profileSettingsName->setText(memberText(profile, "title"));
     form->profileSettingsDescription->setText(memberText(profile, "description"));
+    // A text read from a device may fill its whole member, one character more than the
+    // field takes: the field shows it cut. What it shows is kept, to tell an edit from that.
+    shownName = form->profileSettingsName->text();
+    shownDescription = form->profileSettingsDescription->text();
+}
+
+void SettingsPaneManager::commitField(QLineEdit* field, QString& shown, const char* member) {
+    if (!currentRow || currentRow->getProfileSettings() == nullptr) {
+        return;
+    }
+    const QString text = field->text();
+    if (text == shown) {
+        return;  // not edited: the member keeps its text, whole
+    }
+    shown = text;
+    HParser::StructSetting* m =
+        currentRow->getProfileSettings()->getSettings()->getSetting(QLatin1String(member));
+    if (m != nullptr && text != m->getValueString()) {
+        m->setValue(text);  // cut to the member's own limit
+    }
 }
 
 void SettingsPaneManager::loadCheckButtons() {
@@ -219,15 +221,8 @@ void SettingsPaneManager::on_saveButtonClicked() {
     if (!currentRow || currentRow->getProfileSettings() == nullptr) {
         return;
     }
-    HParser::StructSettings* settings = currentRow->getProfileSettings()->getSettings();
-    HParser::StructSetting* title = settings->getSetting(QStringLiteral("title"));
-    HParser::StructSetting* description = settings->getSetting(QStringLiteral("description"));
-    if (title && form->profileSettingsName->text() != title->getValueString()) {
-        title->setValue(form->profileSettingsName->text());
-    }
-    if (description && form->profileSettingsDescription->text() != description->getValueString()) {
-        description->setValue(form->profileSettingsDescription->text());
-    }
+    commitField(form->profileSettingsName, shownName, "title");
+    commitField(form->profileSettingsDescription, shownDescription, "description");
     enableEditing(false);
 }
 
@@ -281,16 +276,8 @@ void SettingsPaneManager::updateButtonSettings() {
 }
 
 void SettingsPaneManager::saveNameAndDescrip() {
-    if (!currentRow || currentRow->getProfileSettings() == nullptr) {
-        return;
-    }
-    HParser::StructSettings* settings = currentRow->getProfileSettings()->getSettings();
-    if (HParser::StructSetting* title = settings->getSetting(QStringLiteral("title"))) {
-        title->setValue(form->profileSettingsName->text());
-    }
-    if (HParser::StructSetting* d = settings->getSetting(QStringLiteral("description"))) {
-        d->setValue(form->profileSettingsDescription->text());
-    }
+    commitField(form->profileSettingsName, shownName, "title");
+    commitField(form->profileSettingsDescription, shownDescription, "description");
 }
 
 void SettingsPaneManager::saveUnitSettingsBackup(bool readOk) {
@@ -330,16 +317,9 @@ void SettingsPaneManager::takeUnitSettingsBackup(bool readOk) {
     backup.clear();
     backupStruct.reset();
     if (live != nullptr) {
-        backupStruct.reset(live->cloneDefinition());
-        backupStruct->resetToDefaults();
-        for (HParser::StructSetting* member : live->getSettings()) {
-            HParser::StructSetting* target = backupStruct->getSetting(member->getName());
-            if (target == nullptr) {
-                continue;
-            }
-            target->markEnabled(true);
-            takeValueText(target, member->getValueString());
-        }
+        // A copy sets its values in dependency order: a member whose limit uses a later one
+        // (the long-press time at least twice the short-press time) keeps its value.
+        backupStruct.reset(live->copy());
         backup = backupStruct->getSettings();
     }
     unitSettingsUISaved();
@@ -347,18 +327,13 @@ void SettingsPaneManager::takeUnitSettingsBackup(bool readOk) {
 
 void SettingsPaneManager::restoreUnitSettingsBackup() {
     HParser::StructSettings* live = generator->getGlobalSettings();
-    if (live == nullptr) {
+    if (live == nullptr || !backupStruct) {
         return;
     }
-    const QList<HParser::StructSetting*> members = live->getSettings();
-    // Paired by position; a position past the end of the backup, or one holding another
-    // member (definitions loaded since the backup), has no partner and keeps its value.
-    for (int i = 0; i < members.size() && i < backup.size(); ++i) {
-        if (members.at(i)->getName() != backup.at(i)->getName()) {
-            continue;
-        }
-        takeValueText(members.at(i), backup.at(i)->getValueString());
-    }
+    // Members are paired by name and set in dependency order, so that no value is clamped
+    // by the value of the moment of a member its limit uses. A member without a partner in
+    // the backup (definitions loaded since it was taken) keeps its value.
+    live->setValuesFrom(backupStruct.get());
 }
 
 void SettingsPaneManager::unitSettingsWritten(bool ok) {
@@ -369,6 +344,20 @@ void SettingsPaneManager::unitSettingsWritten(bool ok) {
     if (ok) {
         unitSettingsUISaved();
         takeUnitSettingsBackup(true);
+    }
+}
+
+void SettingsPaneManager::saveDataRequested() {
+    saveDataOutstanding = true;
+}
+
+void SettingsPaneManager::saveDataWritten(bool ok) {
+    if (!saveDataOutstanding) {
+        return;
+    }
+    saveDataOutstanding = false;
+    if (ok) {
+        unitSettingsUISaved();
     }
 }
 

@@ -3,10 +3,12 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <memory>
 
 class ProfileEdit;
 class ProfileName;
+class QLineEdit;
 class QWidget;
 class Ui_MainWindow;
 class UnitSettingsDisplay;
@@ -43,6 +45,8 @@ public:
     bool isDeviceSettingsEditable() const { return deviceSettingsEditable; }
     // True from a device-settings save until its outcome arrives.
     bool isWriteOutstanding() const { return writeOutstanding; }
+    // True from a Save Data request until the outcome of its write arrives.
+    bool isSaveDataOutstanding() const { return saveDataOutstanding; }
     ProfileEdit* getProfileEditor() const;
     UnitSettingsDisplay* getDeviceSettingsDisplay() const;
     // The struct the device-settings display is bound to; null when none is shown.
@@ -76,6 +80,12 @@ public slots:
     // The outcome of the device-settings write: on success the marks go and the written
     // values become the backup; on failure both stay.
     void unitSettingsWritten(bool ok);
+    // Save Data is about to write the whole profile area, the device settings with it: the
+    // marks wait for the outcome of that write (saveDataWritten).
+    void saveDataRequested();
+    // The outcome of Save Data's write: written, the marks go; refused, mismatched, failed
+    // or closed, they stay.
+    void saveDataWritten(bool ok);
     void unsavedChanges();
     void unitSettingsUISaved();
     void disconnectSettingsChanges();
@@ -86,12 +96,17 @@ private:
     void takeUnitSettingsBackup(bool readOk);
     void takePendingBackup();
     void loadNameAndDescription();
+    // Gives the member the field's text when the field was edited since it was loaded.
+    void commitField(QLineEdit* field, QString& shown, const char* member);
     void loadCheckButtons();
     QList<QWidget*> paneWidgets() const;
 
     Ui_MainWindow* form;
     QWidget* mainWindow;
     QPointer<ProfileName> currentRow;
+    // The texts the name and description fields showed when they were loaded.
+    QString shownName;
+    QString shownDescription;
     bool editingOn = false;
     HParser::Generator* generator;
     QPointer<ProfileEdit> profileEditor;
@@ -105,4 +120,5 @@ private:
     HParser::StructSettings* displayedSettings = nullptr;
     bool backupPending = false;
     bool writeOutstanding = false;
+    bool saveDataOutstanding = false;
 };

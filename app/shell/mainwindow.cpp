@@ -262,6 +262,8 @@ void MainWindow::connectComponents() {
     connect(deviceLink, SIGNAL(settingsWrite(bool)), profileList,
             SLOT(profilesWrittenToVantorel(bool)));
     connect(deviceLink, SIGNAL(settingsWrite(bool)), this, SLOT(vantorelConnected(bool)));
+    // Save Data's unsaved marks follow the outcome of its write.
+    connect(deviceLink, SIGNAL(settingsWrite(bool)), settingsPane, SLOT(saveDataWritten(bool)));
     connect(deviceLink, SIGNAL(settingsRead(bool)), this, SLOT(vantorelConnected(bool)));
     connect(deviceLink, SIGNAL(unitSettingsWrite(bool)), this, SLOT(vantorelConnected(bool)));
     // The pane clears its unsaved marks only once the write it asked for has succeeded.
@@ -333,9 +335,9 @@ void MainWindow::setupToolBar() {
     ui->statusBar->hide();
 }
 
-// The menus, buttons and toolbar actions. "Save Data" first lets the settings pane store the
-// device-settings view, then starts the write; "View Device Settings" first runs the layout
-// again, then toggles the pane.
+// The menus, buttons and toolbar actions. "Save Data" first tells the settings pane, whose
+// unsaved marks then wait for the write's outcome, then starts the write; "View Device
+// Settings" first runs the layout again, then toggles the pane.
 void MainWindow::connectCommands() {
     connect(ui->actionExportXMLProfiles, SIGNAL(triggered()), this, SLOT(exportProfilesXML()));
     connect(ui->saveProfilesXML, SIGNAL(clicked()), this, SLOT(exportProfilesXML()));
@@ -360,9 +362,8 @@ void MainWindow::connectCommands() {
             SLOT(on_viewDeviceSettingsClicked()));
     connect(ui->viewDeviceSettings, SIGNAL(clicked(bool)), settingsPane,
             SLOT(on_viewDeviceSettingsClicked(bool)));
-    connect(ui->actionWriteProfiles, SIGNAL(triggered()), settingsPane,
-            SLOT(unitSettingsUISaved()));
-    connect(saveAction, SIGNAL(triggered()), settingsPane, SLOT(unitSettingsUISaved()));
+    connect(ui->actionWriteProfiles, SIGNAL(triggered()), settingsPane, SLOT(saveDataRequested()));
+    connect(saveAction, SIGNAL(triggered()), settingsPane, SLOT(saveDataRequested()));
     connect(ui->actionWriteProfiles, SIGNAL(triggered()), deviceLink,
             SLOT(on_writeButtonPressed()));
     connect(saveAction, SIGNAL(triggered()), deviceLink, SLOT(on_writeButtonPressed()));
@@ -555,7 +556,9 @@ void MainWindow::reloadBundle() {
     // that a later save writes: leave the connected state first.
     vantorelConnected(false);
     bundleLoader->load();
-    generator->loadVXFile(SharedNames::masterVXFile);
+    // Loaded as on leaving the device: the hardware selector hears of it and writes the
+    // limits of the variant it shows into the fresh definitions, which carry the 48 V ones.
+    generator->loadMasterVXFile();
 }
 
 void MainWindow::keepForProcessLifetime(const void* object) {

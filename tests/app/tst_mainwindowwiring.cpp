@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -22,9 +23,14 @@
 #include <QtTest>
 #include <memory>
 
+#include "VXGenerator/formula.h"
+#include "VXGenerator/generator.h"
+#include "VXGenerator/structsetting.h"
+#include "VXGenerator/structsettings.h"
 #include "app/shell/mainwindow.h"
 #include "firmware/newfirmwarechecker.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
+#include "profile_editor/settingspanemanager.h"
 #include "tests/app/slottrace.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
@@ -44,6 +50,8 @@ struct Row {
 
 // The connections of the normal mode, in the order they are made (rows 1 to 66), then those
 // made for each new update checker (67 to 69) and each new firmware tool window (70 to 72).
+// Two more connections of the normal mode tell the settings pane the outcome of a write it
+// waits for (its own save's, Save Data's); they are checked on their own below.
 const Row wiringTable[] = {
     {1, "this", "disconnectVantorel()", "generator", "loadMasterVXFile()"},
     {2, "this", "disconnectVantorel()", "settingsPane", "disconnectSettingsChanges()"},
@@ -107,8 +115,8 @@ const Row wiringTable[] = {
      "on_viewDeviceSettingsClicked()"},
     {55, "viewDeviceSettings", "clicked(bool)", "settingsPane",
      "on_viewDeviceSettingsClicked(bool)"},
-    {56, "actionWriteProfiles", "triggered()", "settingsPane", "unitSettingsUISaved()"},
-    {57, "saveAction", "triggered()", "settingsPane", "unitSettingsUISaved()"},
+    {56, "actionWriteProfiles", "triggered()", "settingsPane", "saveDataRequested()"},
+    {57, "saveAction", "triggered()", "settingsPane", "saveDataRequested()"},
     {58, "actionWriteProfiles", "triggered()", "deviceLink", "on_writeButtonPressed()"},
     {59, "saveAction", "triggered()", "deviceLink", "on_writeButtonPressed()"},
     {60, "actionReadProfiles", "triggered()", "deviceLink", "on_readButtonPressed()"},
@@ -129,6 +137,16 @@ const Row wiringTable[] = {
      "onDisconnectAndResetWithPort(QString)"},
     {72, "toolWindow", "connectVantorelSignalFT()", "this", "onConnect()"},
 };
+
+// Saves a grab of the widget as NAME.png in the folder named by VANTOREL_SHOTS_DIR, when set.
+void shot(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("VANTOREL_SHOTS_DIR");
+    if (folder.isEmpty() || !widget) {
+        return;
+    }
+    QDir().mkpath(folder);
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
 
 QByteArray bareName(const char* signature) {
     const QByteArray text(signature);
@@ -187,6 +205,7 @@ private slots:
     void wiringRows_data();
     void wiringRows();
     void paneHearsTheOutcomeOfItsWrite();
+    void paneHearsTheOutcomeOfSaveData();
 
     void updateCheckerRows();
     void toolWindowRows();
@@ -198,6 +217,8 @@ private slots:
     void failedTransferLeavesConnectedState();
     void connectActionFollowsState();
     void reloadBundleLeavesConnectedState();
+    void reloadKeepsTheChosenVariant_data();
+    void reloadKeepsTheChosenVariant();
     void disconnectAndResetOrder();
 
     void toolbar();
@@ -319,6 +340,40 @@ void MainWindowWiringTest::paneHearsTheOutcomeOfItsWrite() {
     const QPair<const QObject*, QByteArray> state{window.get(), "vantorelConnected(bool)"};
     QVERIFY(calls.contains(pane));
     QVERIFY(calls.indexOf(state) < calls.indexOf(pane));
+}
+
+// Besides the table: Save Data's request makes the pane's unsaved marks wait, and the pane
+// hears the outcome of Save Data's write after the list and the window have followed it.
+void MainWindowWiringTest::paneHearsTheOutcomeOfSaveData() {
+    QObject* deviceLink = find(QStringLiteral("deviceLink"));
+    auto* settingsPane = qobject_cast<SettingsPaneManager*>(find(QStringLiteral("settingsPane")));
+    QVERIFY(deviceLink && settingsPane);
+    ModalCloser closer;
+    for (const char* request : {"actionWriteProfiles", "saveAction"}) {
+        settingsPane->saveDataWritten(false);  // nothing outstanding before
+        QVERIFY(!settingsPane->isSaveDataOutstanding());
+        QObject* sender = find(QLatin1String(request));
+        QVERIFY(sender);
+        fire(sender, wiringTable[55]);
+        QVERIFY2(settingsPane->isSaveDataOutstanding(), request);
+        QList<QPair<const QObject*, QByteArray>> calls;
+        {
+            TestSupport::SlotTrace trace(deviceLink, "settingsWrite");
+            QVERIFY(QMetaObject::invokeMethod(deviceLink, "settingsWrite", Qt::DirectConnection,
+                                              Q_ARG(bool, true)));
+            QCOMPARE(trace.emissions(), 1);
+            calls = trace.calls();
+        }
+        QVERIFY(!settingsPane->isSaveDataOutstanding());
+        const QPair<const QObject*, QByteArray> pane{settingsPane, "saveDataWritten(bool)"};
+        const QPair<const QObject*, QByteArray> list{find("profileList"),
+                                                     "profilesWrittenToVantorel(bool)"};
+        const QPair<const QObject*, QByteArray> state{window.get(), "vantorelConnected(bool)"};
+        QVERIFY(calls.contains(pane));
+        QVERIFY(calls.indexOf(list) < calls.indexOf(state));
+        QVERIFY(calls.indexOf(state) < calls.indexOf(pane));
+        setConnected(false);
+    }
 }
 
 void MainWindowWiringTest::wiringRows_data() {
@@ -454,7 +509,7 @@ void MainWindowWiringTest::toolWindowRows() {
         QVERIFY(tool->isVisible());
         QCOMPARE(tool->windowModality(), Qt::ApplicationModal);
     }
-    tools.at(1)->grab().save("/work/shots/w-i16/wiring-toolwindow.png");
+    shot(tools.at(1), "wiring-toolwindow");
 
     ModalCloser closer;
     for (ToolWindow* tool : tools) {
@@ -647,11 +702,11 @@ void MainWindowWiringTest::connectActionFollowsState() {
     setConnected(true);
     QCOMPARE(connect->text(), QString("Connected!"));
     QCOMPARE(connect->toolTip(), QString("Connected!"));
-    window->grab().save("/work/shots/w-i16/wiring-connected.png");
+    shot(window.get(), "wiring-connected");
     setConnected(false);
     QCOMPARE(connect->text(), QString("Connect"));
     QCOMPARE(connect->toolTip(), QString("Connect to Vantorel"));
-    window->grab().save("/work/shots/w-i16/wiring-disconnected.png");
+    shot(window.get(), "wiring-disconnected");
 }
 
 void MainWindowWiringTest::reloadBundleLeavesConnectedState() {
@@ -666,6 +721,78 @@ void MainWindowWiringTest::reloadBundleLeavesConnectedState() {
     QMetaObject::invokeMethod(window.get(), "reloadBundle", Qt::DirectConnection);
     QCOMPARE(disconnects.count(), 1);
     QVERIFY(QFileInfo::exists("master.vx"));
+}
+
+// A bundle reload loads the master definitions again, which carry the 48 V maxima: the
+// selector still shows the variant chosen before, and its maxima are the ones in force. The
+// reload comes alone (a downloaded bundle), after a firmware download's box, or while
+// connected.
+void MainWindowWiringTest::reloadKeepsTheChosenVariant_data() {
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("reload");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QList<double>>("maxima");  // nominal, maximum voltage, maximum current
+    const QList<double> v24{24, 34, 15};
+    QTest::newRow("24V") << "24V"
+                         << "reloadBundle" << false << v24;
+    QTest::newRow("72V") << "72V"
+                         << "reloadBundle" << false << QList<double>{72, 103, 5};
+    QTest::newRow("48V") << "48V"
+                         << "reloadBundle" << false << QList<double>{48, 63, 8};
+    QTest::newRow("24V, new bundle") << "24V"
+                                     << "newBundle" << false << v24;
+    QTest::newRow("24V, firmware downloaded") << "24V"
+                                              << "newFirmware" << false << v24;
+    QTest::newRow("24V, reloaded while connected") << "24V"
+                                                   << "reloadBundle" << true << v24;
+}
+
+void MainWindowWiringTest::reloadKeepsTheChosenVariant() {
+    QFETCH(QString, variant);
+    QFETCH(QString, reload);
+    QFETCH(bool, connected);
+    QFETCH(QList<double>, maxima);
+    ModalCloser closer;  // the firmware download's box
+    auto* selector = qobject_cast<QComboBox*>(find("hardwareSelector"));
+    auto* generator = qobject_cast<HParser::Generator*>(find("generator"));
+    if (!selector) {
+        QSKIP("the hardware selector is not part of the build");
+    }
+    QVERIFY(generator);
+    auto maximum = [generator](const char* chemistry, const char* member) {
+        HParser::StructSettings* s = generator->structSetting(QLatin1String(chemistry));
+        HParser::StructSetting* m = s ? s->getSetting(QLatin1String(member)) : nullptr;
+        return m ? m->getMaximum()->evaluate() : -1.0;
+    };
+    auto inForce = [&]() {
+        return QList<double>{maximum("Nickel", "nominal_full_V"), maximum("Nickel", "max_V"),
+                             maximum("Nickel", "bulk_I"),         maximum("Lead", "full_V"),
+                             maximum("Lead", "bulk_I"),           maximum("Lithium", "full_V"),
+                             maximum("Lithium", "bulk_I")};
+    };
+    const QList<double> expected{maxima[0], maxima[1], maxima[2], maxima[1],
+                                 maxima[2], maxima[1], maxima[2]};
+    QVERIFY(selector->isEnabled());
+    selector->setCurrentIndex(selector->findText(variant));
+    QCOMPARE(selector->currentText(), variant);
+    QCOMPARE(inForce(), expected);
+    if (connected) {
+        setConnected(true);
+    }
+    if (reload == QLatin1String("newBundle")) {
+        QObject* updateManager = find("updateManager");
+        QVERIFY(updateManager);
+        QVERIFY(QMetaObject::invokeMethod(updateManager, "newBundle", Qt::DirectConnection));
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(window.get(), qPrintable(reload), Qt::DirectConnection));
+    }
+    QCOMPARE(closer.titles.size(), reload == QLatin1String("newFirmware") ? 1 : 0);
+    QVERIFY(generator->isMasterLoaded());
+    QCOMPARE(selector->currentText(), variant);
+    QVERIFY(selector->isEnabled());
+    QCOMPARE(inForce(), expected);
+    QCOMPARE(generator->getHardwareVoltage(), int(maxima[0]));
+    selector->setCurrentIndex(selector->findText("48V"));
 }
 
 void MainWindowWiringTest::disconnectAndResetOrder() {
@@ -751,7 +878,9 @@ void MainWindowWiringTest::toolbar() {
     QCOMPARE(widgets.value(next)->maximumSize(), QSize(15, 0));
     auto* logo = qobject_cast<QLabel*>(widgets.value(next + 1));
     QVERIFY(logo);
-    QCOMPARE(logo->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+    QCOMPARE(logo->pixmap(Qt::ReturnByValue)
+                 .toImage()
+                 .convertToFormat(QImage::Format_ARGB32_Premultiplied),
              QImage(":/new/images/kestrom_logo.png")
                  .convertToFormat(QImage::Format_ARGB32_Premultiplied));
     QCOMPARE(widgets.size(), next + 2);
@@ -763,7 +892,7 @@ void MainWindowWiringTest::toolbar() {
     QVERIFY2(logo->geometry().right() > bar->width() - 30,
              qPrintable(QString::number(logo->geometry().right())));
     QVERIFY(model->geometry().right() < logo->geometry().left());
-    bar->grab().save("/work/shots/w-i16/toolbar.png");
+    shot(bar, "toolbar");
     window->resize(size);
     QTRY_COMPARE(window->size(), size);
 }

@@ -32,6 +32,8 @@
 
 #include "HEXGeneratorParser/manager/hexmanager.h"
 #include "IntelHexFile/hexfile.h"
+#include "VXGenerator/formula.h"
+#include "VXGenerator/generator.h"
 #include "VXGenerator/profilesettings.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
@@ -356,6 +358,21 @@ void SuiteEndToEndTest::deleteAllProfiles() {
 
 void SuiteEndToEndTest::flashFirmwareFromMenu() {
     using ToolWindow = FirmwareTool::VantorelFirmwareToolWindow;
+    // Disconnected, the selector takes a variant: 24 V, whose maxima the flash's bundle
+    // reload must keep in force (the reloaded master definitions carry the 48 V ones).
+    QTest::mouseClick(toolButton("disconnectAction"), Qt::LeftButton);
+    QTRY_VERIFY(!connected());
+    auto* selector = qobject_cast<QComboBox*>(window->wiredObject("hardwareSelector"));
+    auto* generator = qobject_cast<HParser::Generator*>(window->wiredObject("generator"));
+    QVERIFY(selector && generator);
+    QTRY_VERIFY(selector->isEnabled());
+    selector->setCurrentIndex(selector->findText("24V"));
+    auto lithiumBulkMaximum = [generator] {
+        HParser::StructSettings* lithium = generator->structSetting("Lithium");
+        HParser::StructSetting* bulk = lithium ? lithium->getSetting("bulk_I") : nullptr;
+        return bulk ? bulk->getMaximum()->evaluate() : -1.0;
+    };
+    QCOMPARE(lithiumBulkMaximum(), 15.0);
     const QByteArray before = bench->flash(kPort);
     QVERIFY(chooseFromMenu("menuFile", "actionFlashFirmware"));
     QPointer<ToolWindow> tool;
@@ -382,6 +399,11 @@ void SuiteEndToEndTest::flashFirmwareFromMenu() {
     TransferTests::shot(tool, QString("%1-tool-flashed").arg(++shots, 2, 10, QChar('0')));
     // The firmware went into the charger's flash; the reset frame reached its port.
     QVERIFY(bench->flash(kPort) != before);
+    // The bundles were reloaded: still 24 V, shown and in force.
+    QVERIFY(generator->isMasterLoaded());
+    QCOMPARE(selector->currentText(), QString("24V"));
+    QCOMPARE(lithiumBulkMaximum(), 15.0);
+    QCOMPARE(generator->getHardwareVoltage(), 24);
     tool->close();
     QTRY_VERIFY(tool.isNull());
     QVERIFY(window->isVisible());

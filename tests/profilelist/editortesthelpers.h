@@ -34,12 +34,15 @@ inline double maximumOf(const HParser::Generator& g, const QString& chemistry,
     return m ? m->getMaximum()->evaluate() : -1.0;
 }
 
-// Grabs a widget into /work/shots/<branch>/ (outside the repository).
-inline bool shoot(QWidget* w, const QString& name) {
-    const QString dir = QStringLiteral("/work/shots/w-i14");
+// Grabs a widget as NAME.png into the folder named by VANTOREL_SHOTS_DIR, when it is set.
+inline void shoot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("VANTOREL_SHOTS_DIR");
+    if (dir.isEmpty() || w == nullptr) {
+        return;
+    }
     QDir().mkpath(dir);
     QCoreApplication::processEvents();  // widgets added to shown layouts appear queued
-    return w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 // Grabs the next modal box as soon as it is shown, before it is answered.

@@ -1,6 +1,8 @@
 // The settings pane's save of the device settings, end to end: a simulated charger on a
 // pseudo-terminal is read through the device link, the device settings are edited in the
-// pane's view and saved with the pane's button; the charger's flash is checked afterwards.
+// pane's view and saved with the pane's button or with Save Data; the charger's flash is
+// checked afterwards, and the unsaved marks follow the outcome of the write.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -40,12 +42,15 @@ struct Suite : PaneWindow {
     ImportProfiles::ImportProfilesMain importer;
     HEXGeneratorParser::HEXManager hex;
     UploadDownloadManager* link;
+    // Save Data, as the menu and the toolbar start it.
+    QAction* saveData;
     bool connected = false;
 
     Suite()
         : importer(window.get(), &generator, nullptr),
           hex(window.get(), form.profileNamesList, &generator, &importer, nullptr),
-          link(new UploadDownloadManager(&hex, window.get())) {
+          link(new UploadDownloadManager(&hex, window.get())),
+          saveData(new QAction(QStringLiteral("Save Data"), window.get())) {
         QObject::connect(&generator, SIGNAL(strictVXFileLoaded()), &hex, SLOT(importFSElements()));
         QObject::connect(&generator, SIGNAL(strictVXFileLoaded()), selector, SLOT(disable()));
         QObject::connect(&generator, SIGNAL(masterVXFileLoaded()), selector, SLOT(enable()));
@@ -68,6 +73,8 @@ struct Suite : PaneWindow {
                          SLOT(profilesWrittenToVantorel(bool)));
         QObject::connect(link, &UploadDownloadManager::settingsWrite, window.get(),
                          [this](bool on) { vantorelConnected(on); });
+        QObject::connect(link, SIGNAL(settingsWrite(bool)), pane.get(),
+                         SLOT(saveDataWritten(bool)));
         QObject::connect(link, &UploadDownloadManager::settingsRead, window.get(),
                          [this](bool on) { vantorelConnected(on); });
         QObject::connect(link, &UploadDownloadManager::unitSettingsWrite, window.get(),
@@ -81,6 +88,8 @@ struct Suite : PaneWindow {
                          SLOT(unitSettingsImported(bool)));
         QObject::connect(link, SIGNAL(unitSettingsWrite(bool)), pane.get(),
                          SLOT(unitSettingsWritten(bool)));
+        QObject::connect(saveData, SIGNAL(triggered()), pane.get(), SLOT(saveDataRequested()));
+        QObject::connect(saveData, SIGNAL(triggered()), link, SLOT(on_writeButtonPressed()));
     }
     ~Suite() { window.reset(); }
 
@@ -124,6 +133,10 @@ class PaneSaveTest : public QObject {
         combo->setCurrentIndex(combo->findText(kPort));
         QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
         return settle([&]() { return dialog.isNull() && reads.count() == 1; }) && suite->connected;
+    }
+    static QString status(QWidget* dialog) {
+        auto* label = dialog ? dialog->findChild<QLabel*>("status") : nullptr;
+        return label ? label->text() : QString();
     }
     // Types a value into the spin box of the view's first slider ("Brightness").
     void typeBrightness(const QString& text) {
@@ -217,6 +230,103 @@ private slots:
         suite->press(suite->form.cancelChangesButton);
         QCOMPARE(brightness(), QStringLiteral("3"));
         shoot(suite->window.get(), "panesave-saved");
+    }
+
+    // Save Data with unsaved device settings: the marks stay while the charger is written and
+    // go only when the write succeeded. Refused for too many profiles, refused for another
+    // charger on the port, failed, or closed while the uploader hangs: they stay, and the
+    // charger keeps what it held.
+    void saveDataMarksFollowTheWrite_data() {
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("written") << "written";
+        QTest::newRow("too many profiles") << "refused";
+        QTest::newRow("another charger") << "mismatch";
+        QTest::newRow("erase fails") << "failed";
+        QTest::newRow("closed while erasing") << "closed";
+    }
+    void saveDataMarksFollowTheWrite() {
+        QFETCH(QString, outcome);
+        suite->press(suite->form.viewDeviceSettings);
+        typeBrightness("3");
+        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
+        QVERIFY(suite->form.saveChangesButton->text().endsWith('*'));
+        const QString view = suite->form.viewDeviceSettings->text();
+        QVERIFY(view.endsWith('*'));
+        const QByteArray before = bench->profileArea(kPort);
+
+        TestSupport::ModalBoxRecorder boxes;
+        if (outcome == "refused") {
+            while (suite->count() <= suite->hex.getNumProfilesAllowed()) {
+                suite->import("Nickel", "Extra");
+            }
+            boxes.answer(QMessageBox::Ok);
+        } else if (outcome == "mismatch") {
+            QVERIFY(bench->addScriptCharger(kPort, fixture("other_fsv2.hex")));
+        } else if (outcome == "failed") {
+            QVERIFY(bench->queueFaults(kPort, {"none", "exit:3"}));  // the erase run fails
+            boxes.answer(QMessageBox::Ok);
+        } else if (outcome == "closed") {
+            QVERIFY(bench->queueFaults(kPort, {"none", "hang"}));
+        }
+        const QByteArray held = bench->profileArea(kPort);
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        suite->saveData->trigger();
+        // Asked for, not written yet: the marks stay.
+        QVERIFY(!suite->pane->isSaved());
+        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        if (outcome == "refused") {
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().value(0).title, QStringLiteral("Upload profiles status"));
+            QVERIFY(!dialog);
+            QTest::qWait(300);
+            QCOMPARE(writes.count(), 0);
+        } else {
+            QVERIFY(dialog);
+            if (outcome == "closed") {
+                QVERIFY(
+                    settle([&]() { return bench->runs().size() == 3 && dialog->isRunGoing(); }));
+                QVERIFY(!suite->pane->isSaved());
+                dialog->close();
+            }
+            QVERIFY(settle([&]() { return writes.count() > 0; }));
+            if (outcome == "written") {
+                QVERIFY(settle([&]() { return status(dialog) == "Success!"; }));
+            }
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            shoot(suite->window.get(), "panesave-savedata-" + outcome);
+            if (dialog) {
+                shoot(dialog, "panesave-savedata-dialog-" + outcome);
+                dialog->close();
+            }
+            QCOMPARE(writes.at(0).at(0).toBool(), outcome == "written");
+        }
+
+        if (outcome == "written") {
+            QVERIFY(suite->pane->isSaved());
+            QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));
+            QVERIFY(!suite->form.saveChangesButton->text().contains('*'));
+            QCOMPARE(suite->form.viewDeviceSettings->text(), view.chopped(1));
+            // Brightness 9 became 3: its byte (image byte 9) and the global settings
+            // checksum (image byte 36, 0x18 + 6).
+            QByteArray expected = TestSupport::readAll(fixture("save_fsv2.bin"));
+            expected[9] = char(0x03);
+            expected[36] = char(0x1E);
+            QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
+            QCOMPARE(brightness(), QStringLiteral("3"));
+            QVERIFY(suite->connected);
+        } else {
+            QVERIFY(!suite->pane->isSaved());
+            QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
+            QVERIFY(suite->form.saveChangesButton->text().endsWith('*'));
+            QCOMPARE(suite->form.viewDeviceSettings->text(), view);
+            QCOMPARE(bench->profileArea(kPort), held);
+            QCOMPARE(suite->connected, outcome == "refused");
+            if (outcome == "refused") {
+                QCOMPARE(held, before);
+            }
+        }
+        QVERIFY(!suite->pane->isSaveDataOutstanding() || outcome == "refused");
     }
 
     // Read Data while a profile is being edited: the list is replaced by what the charger

@@ -4,7 +4,9 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QtTest>
+#include <memory>
 
+#include "VXGenerator/formula.h"
 #include "profile_editor/profileedit.h"
 #include "profile_editor/settingslineedit.h"
 #include "profile_editor/unitsettingsdisplay.h"
@@ -25,6 +27,26 @@ void importValue(HParser::Generator& g, const char* name, double v) {
     HParser::StructSetting* m = globalMember(g, name);
     m->markEnabled(true);
     m->setValue(v);
+}
+
+// Every member's value text, in file order.
+QStringList valueTexts(const QList<HParser::StructSetting*>& members) {
+    QStringList out;
+    for (const HParser::StructSetting* m : members) {
+        out << m->getName() + QLatin1Char('=') + m->getValueString();
+    }
+    return out;
+}
+
+// The members of the struct whose names the formula's variables carry (by display name).
+QList<HParser::StructSetting*> inputsOf(HParser::StructSettings* s, HParser::Formula* f) {
+    QList<HParser::StructSetting*> out;
+    for (HParser::StructSetting* m : s->getSettings()) {
+        if (f->getVariableNames().contains(m->getDisplayName()) && !out.contains(m)) {
+            out << m;
+        }
+    }
+    return out;
 }
 
 QString backupValue(SettingsPaneManager& pane, const char* name) {
@@ -274,10 +296,8 @@ private slots:
 
     // Cancel and the "edited" mark with advanced values above the default of a member that
     // comes later in the file (a Lithium profile's minimum starting and bulk start voltages
-    // above the default full voltage). The struct copy behind the edit backup sets the values
-    // in file order, so the later member's default still limits the earlier ones and the
-    // backup holds clamped values. Known fault of the settings model's copy; the checks say
-    // what Cancel must give once it is mended.
+    // above the default full voltage): the edit backup and Cancel keep them, unclamped by the
+    // later member's default.
     void cancelKeepsValuesAboveALaterDefault() {
         w->list->enableMarkingChanges();
         ProfileSettings* p = w->newProfile("Lithium", "High");
@@ -357,6 +377,94 @@ private slots:
         w->click(0);
         QCOMPARE(w->form.profileSettingsName->text(), title);
         QCOMPARE(w->form.profileSettingsDescription->text(), description);
+    }
+
+    // A title and a description read from a device fill their whole fields (12 and 14
+    // characters), one more than the pane's fields take. Left as they were, they are kept
+    // whole however the edit goes: Edit Profile twice, Enter or focus passing through the
+    // fields, a character typed and taken back. A field typed into takes the limit.
+    void untouchedNameAndDescriptionKeepTheirLength_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        const QString title = "ABCDEFGHIJKL";
+        const QString description = "Nickel 14 char";
+        QTest::newRow("edit twice") << "edit twice" << title << description;
+        QTest::newRow("focus passes through") << "focus" << title << description;
+        QTest::newRow("Enter in both fields") << "enter" << title << description;
+        QTest::newRow("typed and taken back") << "typed back" << title << description;
+        QTest::newRow("cancel") << "cancel" << title << description;
+        QTest::newRow("name typed into") << "name typed"
+                                         << "ABCDEFGHIJX" << description;
+        QTest::newRow("description typed into") << "description typed" << title << "Nickel 14 chX";
+    }
+    void untouchedNameAndDescriptionKeepTheirLength() {
+        QFETCH(QString, how);
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        w->list->enableMarkingChanges();
+        ProfileSettings* p = w->newProfile("Nickel");
+        // As the device import stores them: whole.
+        p->getSettings()->getSetting("title")->setValueQuietly(QStringLiteral("ABCDEFGHIJKL"));
+        p->getSettings()
+            ->getSetting("description")
+            ->setValueQuietly(QStringLiteral("Nickel 14 char"));
+        QCOMPARE(valueOf(p, "title").size(), 12);
+        QCOMPARE(valueOf(p, "description").size(), 14);
+        w->list->on_profileReadyForImport(p, true, false);
+        w->import("Lead", "Other");
+        w->click(0);
+        QLineEdit* name = w->form.profileSettingsName;
+        QLineEdit* descriptionField = w->form.profileSettingsDescription;
+        QCOMPARE(name->text(), QStringLiteral("ABCDEFGHIJK"));  // the field's 11 characters
+        QCOMPARE(descriptionField->text(), QStringLiteral("Nickel 14 cha"));
+        w->press(w->form.editProfileButton);
+        QVERIFY(w->pane->isEditing());
+        if (how == "edit twice") {
+            shoot(w->window.get(), "pane-full-title-editing");
+        }
+        if (how == "focus") {
+            name->setFocus();
+            descriptionField->setFocus();
+            w->form.editProfileButton->setFocus();
+        } else if (how == "enter") {
+            QTest::keyClick(name, Qt::Key_Return);
+            QTest::keyClick(descriptionField, Qt::Key_Return);
+        } else if (how == "typed back") {
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_End);
+            QTest::keyClick(name, Qt::Key_Backspace);
+            QTest::keyClicks(name, "K");
+            QTest::keyClick(name, Qt::Key_Return);
+        } else if (how == "name typed") {
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_End);
+            QTest::keyClick(name, Qt::Key_Backspace);
+            QTest::keyClicks(name, "XYZ");  // one fits
+            QTest::keyClick(name, Qt::Key_Return);
+        } else if (how == "description typed") {
+            descriptionField->setFocus();
+            QTest::keyClick(descriptionField, Qt::Key_End);
+            QTest::keyClick(descriptionField, Qt::Key_Backspace);
+            QTest::keyClicks(descriptionField, "X");
+        }
+        if (how == "cancel") {
+            w->press(w->form.cancelChangesButton);
+        } else {
+            w->press(w->form.editProfileButton);
+        }
+        QVERIFY(!w->pane->isEditing());
+        QCOMPARE(valueOf(p, "title"), title);
+        QCOMPARE(valueOf(p, "description"), description);
+        const bool changed = how.endsWith("typed");
+        QCOMPARE(w->row(0)->getTitleText(), changed ? title + "**" : title);
+        // Shown again and left once more: still as they were.
+        w->click(1);
+        w->click(0);
+        w->press(w->form.editProfileButton);
+        w->press(w->form.editProfileButton);
+        QCOMPARE(valueOf(p, "title"), title);
+        QCOMPARE(valueOf(p, "description"), description);
     }
 
     // Values typed into the editor's fields outside their limits end at the limit, in the
@@ -500,6 +608,103 @@ private slots:
         globalMember(w->generator, "brightness")->setValue(1.0);
         w->pane->unitSettingsWritten(true);
         QVERIFY(!w->pane->isSaved());
+    }
+
+    // A device-settings member whose limit uses another member (the long-press time is at
+    // least twice the short-press time, and comes first in the file) at a value that only
+    // the device's value of that other member allows: the backup holds it unchanged and
+    // Cancel puts it back, from the definitions' defaults. Every such member of every
+    // shipped definition file.
+    void backupAndCancelKeepDependentValues_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("member");
+        for (const QString file :
+             {"master.vx", "48V_FSv1.vx", "48V_FSv2.vx", "24V_rev7.vx", "72V_rev7.vx"}) {
+            HParser::Generator g;
+            QVERIFY(g.loadVXFile(definitionFile(file)));
+            int dependent = 0;
+            for (HParser::StructSetting* m : g.getGlobalSettings()->getSettings()) {
+                if (m->getKind() != HParser::StructSetting::Num) {
+                    continue;
+                }
+                if (!m->getMinimum()->getVariableNames().isEmpty() ||
+                    !m->getMaximum()->getVariableNames().isEmpty()) {
+                    QTest::addRow("%s %s", qPrintable(file), qPrintable(m->getName()))
+                        << file << m->getName();
+                    ++dependent;
+                }
+            }
+            QVERIFY2(dependent > 0, qPrintable(file));
+        }
+    }
+    void backupAndCancelKeepDependentValues() {
+        QFETCH(QString, file);
+        QFETCH(QString, member);
+        // The device read: the good read first, then its definitions and values.
+        w->pane->saveUnitSettingsBackup(true);
+        QVERIFY(w->generator.loadVXFile(definitionFile(file)));
+        HParser::StructSettings* live = w->generator.getGlobalSettings();
+        for (HParser::StructSetting* m : live->getSettings()) {
+            m->markEnabled(true);  // as the import leaves them
+        }
+        HParser::StructSetting* m = live->getSetting(member);
+        QVERIFY(m);
+        std::unique_ptr<HParser::StructSettings> defaults(live->cloneDefinition());
+        defaults->resetToDefaults();
+        const double lowAtDefaults = defaults->getSetting(member)->getMinimum()->evaluate();
+        const double highAtDefaults = defaults->getSetting(member)->getMaximum()->evaluate();
+
+        // The inputs of the limits at their own minimum, then at their maximum, until the
+        // member may take a value the limits at the defaults would not let it keep.
+        double target = 0;
+        bool found = false;
+        for (const bool atMinimum : {true, false}) {
+            for (HParser::Formula* f : {m->getMinimum(), m->getMaximum()}) {
+                for (HParser::StructSetting* in : inputsOf(live, f)) {
+                    in->setValue(atMinimum ? in->getMinimum()->evaluate()
+                                           : in->getMaximum()->evaluate());
+                }
+            }
+            const double low = m->getMinimum()->evaluate();
+            const double high = m->getMaximum()->evaluate();
+            if (low < lowAtDefaults) {
+                target = m->roundToDecimals((low + lowAtDefaults) / 2);
+                target = target < lowAtDefaults ? target : low;
+                found = true;
+                break;
+            }
+            if (high > highAtDefaults) {
+                target = m->roundToDecimals((high + highAtDefaults) / 2);
+                target = target > highAtDefaults ? target : high;
+                found = true;
+                break;
+            }
+        }
+        QVERIFY2(found, "no value outside the limits at the defaults");
+        QVERIFY(m->setValue(target));
+        if (member == QLatin1String("longpress_time_cs")) {
+            // Worked by hand: short press 0.01 s allows 0.02 s and more, its default 0.02 s
+            // only 0.04 s and more.
+            QCOMPARE(live->getSetting("shortpress_time_cs")->getValueString(), QString("0.01"));
+            QCOMPARE(m->getValueString(), QString("0.03"));
+        }
+        const QStringList device = valueTexts(live->getSettings());
+
+        QCoreApplication::processEvents();  // the backup follows the import
+        QCOMPARE(valueTexts(w->pane->getDeviceSettingsBackup()), device);
+
+        // Everything back at the defaults while the view is shown, then Cancel.
+        w->press(w->form.viewDeviceSettings);
+        QVERIFY(w->pane->isDeviceSettingsShown());
+        for (HParser::StructSetting* s : live->getSettings()) {
+            s->resetToDefault();
+        }
+        QVERIFY(m->getValueString() != QString::number(target));
+        QVERIFY(!w->pane->isSaved());
+        w->press(w->form.cancelChangesButton);
+        QCOMPARE(valueTexts(live->getSettings()), device);
+        QVERIFY(w->pane->isSaved());
+        QCOMPARE(w->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));
     }
 
     // Entering the view with unsaved changes shows the save button's mark.
