@@ -36,14 +36,6 @@ void takeValueText(HParser::StructSetting* member, const QString& text) {
     }
 }
 
-QString memberText(ProfileSettings* profile, const char* name) {
-    if (profile == nullptr || profile->getSettings() == nullptr) {
-        return QString();
-    }
-    const HParser::StructSetting* m = profile->getSettings()->getSetting(QLatin1String(name));
-    return m ? m->getValueString() : QString();
-}
-
 }  // namespace
 
 SettingsPaneManager::SettingsPaneManager(Ui_MainWindow* form, HParser::Generator* generator,
@@ -117,8 +109,10 @@ void SettingsPaneManager::setDeviceSettingsMode(bool device) {
 
 void SettingsPaneManager::loadNameAndDescription() {
     ProfileSettings* profile = currentRow ? currentRow->getProfileSettings() : nullptr;
-    form->profileSettingsName->setText(memberText(profile, "title"));
-    form->profileSettingsDescription->setText(memberText(profile, "description"));
+    HParser::StructSettings* settings = profile ? profile->getSettings() : nullptr;
+    form->profileSettingsName->setText(HParser::StructSettings::valueText(settings, "title"));
+    form->profileSettingsDescription->setText(
+        HParser::StructSettings::valueText(settings, "description"));
 }
 
 void SettingsPaneManager::loadCheckButtons() {
