@@ -23,11 +23,6 @@ namespace {
 
 const QString fileFilter = QStringLiteral("XML files (*.xml);;Any files (*.*)");
 
-QString memberText(ProfileSettings* profile, const char* name) {
-    HParser::StructSetting* s = profile->getSettings()->getSetting(QLatin1String(name));
-    return s ? s->getValueString() : QString();
-}
-
 }  // namespace
 
 XMLManager::XMLManager(QWidget* parentWidget, QListWidget* profileList,
@@ -108,26 +103,15 @@ void XMLManager::importFile(const QString& path) {
 void XMLManager::importProfiles(ReadFromXML& reader, bool replace) {
     // Built (and checked against the limits in force) before the list is touched: when every
     // profile is refused, a replace leaves the list as it was.
-    QList<ProfileSettings*> accepted;
-    for (ProfileSettings* p :
-         importer->buildProfileList(reader.getProfileElements(), {}, usedProfileIds)) {
-        if (memberText(p, "scheduled_for_deletion") == QLatin1String("true")) {
-            delete p;
-        } else {
-            accepted.append(p);
-        }
-    }
+    const QList<ProfileSettings*> accepted =
+        importer->importableProfiles(reader.getProfileElements(), {}, usedProfileIds);
     if (accepted.isEmpty()) {
         return;
     }
     if (replace) {
         emit deleteAllProfiles();
     }
-    for (ProfileSettings* p : accepted) {
-        emit importer->profileReadyForImport(
-            p, memberText(p, "active") == QLatin1String("true"),
-            memberText(p, "defaultprofile") == QLatin1String("true"));
-    }
+    importer->offerProfiles(accepted);
 }
 
 }  // namespace XMLGeneratorParser
