@@ -1,6 +1,5 @@
 #include "xml_profiles/writetoxml.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 #include "HEXGeneratorParser/xmltagname.h"
@@ -17,18 +16,6 @@ namespace {
 
 const char* boolText(bool b) {
     return b ? "true" : "false";
-}
-
-// Replaces the file at path with bytes in one rename (SafeFile refuses links and folders). A
-// file marked read-only is not written either: the owner's write bit counts, not the
-// process's access, so it stays as it is even for a process that could write it anyway.
-bool replaceFile(const QString& path, const QByteArray& bytes) {
-    const QFileInfo target(path);
-    if (target.exists() && !target.isSymLink() &&
-        !(target.permissions() & QFileDevice::WriteOwner)) {
-        return false;
-    }
-    return SafeFile::writeFile(path, bytes, {}, SafeFile::Mode::Text).ok;
 }
 
 }  // namespace
@@ -79,7 +66,7 @@ bool WriteToXML::write(const QString& path, QList<ProfileName*> rows,
     if (!toText(&text, rows, globalSettings)) {
         return false;
     }
-    return replaceFile(path, text.toUtf8());
+    return SafeFile::writeUnlessReadOnly(path, text.toUtf8(), SafeFile::Mode::Text).ok;
 }
 
 }  // namespace XMLGeneratorParser
