@@ -187,8 +187,13 @@ QList<ProfileSettings*> ImportProfilesMain::buildProfileList(
         if (element == nullptr) {
             continue;
         }
+        // Only a chemistry struct makes a profile. An element that names one of the single
+        // structs (version, device settings, statistics, ...) is skipped like one that names
+        // no struct at all: as a row it would be written into the profile area as a second
+        // struct of that kind.
         ProfileSettings* profile = new ProfileSettings();
-        if (!profile->initialize(element->getValues().value("name"), generator)) {
+        if (!profile->initialize(element->getValues().value("name"), generator) ||
+            profile->getSettings()->getStructType() != QLatin1String("chemistry")) {
             delete profile;
             continue;
         }

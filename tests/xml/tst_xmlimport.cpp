@@ -256,6 +256,58 @@ private slots:
         QCOMPARE(f.deleteAllCount(), 0);
     }
 
+    // Only chemistry structs become profiles: a profile element that names one of the single
+    // structs of the definitions (version, device settings, statistics, ...) is skipped like
+    // an unknown chemistry, so no row can carry such a struct into the charger's profile
+    // area. A replace with nothing left to import keeps the list.
+    void singleStructsAreNoProfiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("listHasRows");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("among a chemistry, into an empty list")
+            << TestSupport::readAll(fixture("single_structs.xml")) << false
+            << QStringList{"Real|Custom|0"};
+        QTest::newRow("nothing but single structs, replacing")
+            << QByteArray("<VantorelProfiles>\n"
+                          "\t<profile id=\"0\"><name>Version</name><version>1</version></profile>\n"
+                          "\t<profile id=\"1\"><chemistry>Barcode</chemistry></profile>\n"
+                          "</VantorelProfiles>\n")
+            << true << keptRows;
+    }
+    void singleStructsAreNoProfiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, listHasRows);
+        QFETCH(QStringList, rows);
+        XmlFixture f;
+        QVERIFY(f.ok());
+        if (listHasRows) {
+            prepareList(f);
+        }
+        const QString settingsBefore = deviceSettingsText(f);
+        QVERIFY(f.dir().writeFile("made.xml", bytes));
+        TestSupport::ModalBoxRecorder boxes;
+        if (listHasRows) {
+            boxes.answerText("&Replace Profiles");
+        }
+        f.manager().importFile(f.dir().filePath("made.xml"));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(f.rowSummary(), rows);
+        QCOMPARE(f.deleteAllCount(), 0);
+        for (int i = 0; i < f.list().count(); ++i) {
+            QCOMPARE(f.profile(i)->getSettings()->getStructType(), QString("chemistry"));
+        }
+        if (!listHasRows) {
+            QVERIFY(!f.row(0)->isActive());
+            QVERIFY(f.row(0)->isDefault());
+        }
+        // The device's own structs are not touched by such elements either.
+        QCOMPARE(deviceSettingsText(f), settingsBefore);
+        QCOMPARE(f.generator().getVersionInfo()->getSetting("version")->getValueString(),
+                 QString("2"));
+        QCOMPARE(f.generator().getBarcode()->getSetting("barcode")->getValueString(),
+                 QString("0000"));
+    }
+
     // Unknown elements are skipped whole; the profiles around them arrive as written.
     void unknownElements() {
         XmlFixture f;
