@@ -22,19 +22,37 @@ const char* boolText(bool b) {
 
 WriteToXML::WriteToXML(QObject* parent) : QObject(parent) {}
 
+void WriteToXML::checkText(const QString& text, const QString& field) {
+    uint bad = 0;
+    if (unwritable || isXMLText(text, &bad)) {
+        return;
+    }
+    UnwritableText where;
+    where.row = currentRow;
+    where.title = currentTitle;
+    where.field = field;
+    where.character = bad;
+    unwritable = where;
+}
+
 void WriteToXML::writeSettings(QTextStream& out, QList<HParser::StructSetting*> members) {
     for (HParser::StructSetting* member : members) {
         const QString tag = toXMLTagName(member->getKey());
         if (!isXMLName(tag)) {
             tagsValid = false;
         }
-        out << "\t\t<" << tag << '>' << escapeMap(member->getValueString()) << "</" << tag << ">\n";
+        const QString value = member->getValueString();
+        checkText(value, member->getDisplayName());
+        out << "\t\t<" << tag << '>' << escapeMap(value) << "</" << tag << ">\n";
     }
 }
 
 bool WriteToXML::toText(QString* text, const QList<ProfileName*>& rows,
                         HParser::StructSettings* globalSettings) {
     tagsValid = true;
+    unwritable.reset();
+    currentRow = -1;
+    currentTitle.clear();
     text->clear();
     QTextStream out(text);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -47,6 +65,9 @@ bool WriteToXML::toText(QString* text, const QList<ProfileName*>& rows,
     for (int i = 0; i < rows.size(); ++i) {
         ProfileName* row = rows.at(i);
         ProfileSettings* profile = row->getProfileSettings();
+        currentRow = i;
+        currentTitle = HParser::StructSettings::valueText(profile->getSettings(), "title");
+        checkText(profile->getChemistryName(), QStringLiteral("chemistry name"));
         out << "\t<profile id=\"" << i << "\" active=\"" << boolText(row->isActive())
             << "\" default=\"" << boolText(row->isDefault()) << "\" modifiable=\""
             << boolText(profile->isModifiable()) << "\">\n";
@@ -57,7 +78,7 @@ bool WriteToXML::toText(QString* text, const QList<ProfileName*>& rows,
     }
     out << "</VantorelProfiles>\n";
     out.flush();
-    return tagsValid;
+    return tagsValid && !unwritable;
 }
 
 bool WriteToXML::write(const QString& path, QList<ProfileName*> rows,
