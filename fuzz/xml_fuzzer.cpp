@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "HEXGeneratorParser/xmltagname.h"
 #include "ImportProfiles/importprofilesmain.h"
 #include "ImportProfiles/parsedfselement.h"
 #include "VXGenerator/generator.h"
 #include "VXGenerator/profilesettings.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "VXGenerator/xmltagname.h"
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
 #include "xml_profiles/readfromxml.h"

@@ -2,10 +2,10 @@
 
 #include <QTextStream>
 
-#include "HEXGeneratorParser/xmltagname.h"
 #include "VXGenerator/profilesettings.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "VXGenerator/xmltagname.h"
 #include "app/common/safefile.h"
 #include "profile_editor/rows/profilename.h"
 #include "xml_profiles/escapemap.h"

@@ -6,11 +6,11 @@
 #include <QSet>
 #include <QtTest>
 
-#include "HEXGeneratorParser/xmltagname.h"
 #include "ImportProfiles/parsedfselement.h"
 #include "VXGenerator/formula.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "VXGenerator/xmltagname.h"
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
 #include "tests/support/modalboxrecorder.h"
