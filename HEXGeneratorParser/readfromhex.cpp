@@ -10,13 +10,13 @@
 
 #include "HEXGeneratorParser/hexbufferread.h"
 #include "HEXGeneratorParser/hexutility.h"
-#include "HEXGeneratorParser/xmltagname.h"
 #include "ImportProfiles/parsedfselement.h"
 #include "IntelHexFile/hexfile.h"
 #include "VXGenerator/formula.h"
 #include "VXGenerator/generator.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "VXGenerator/xmltagname.h"
 
 namespace HEXGeneratorParser {
 

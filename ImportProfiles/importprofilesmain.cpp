@@ -19,11 +19,6 @@ constexpr int noProfileNumber = 255;
 QString descriptiveNameOf(const HParser::StructSettings* s) {
     return s ? s->getDescriptiveName() : QString();
 }
-
-QString valueTextOf(const HParser::StructSettings* s, const QString& memberName) {
-    const HParser::StructSetting* m = s ? s->getSetting(memberName) : nullptr;
-    return m ? m->getValueString() : QString();
-}
 }  // namespace
 
 ImportProfilesMain::ImportProfilesMain(QWidget* parentWidget, HParser::Generator* generator,
@@ -192,8 +187,13 @@ QList<ProfileSettings*> ImportProfilesMain::buildProfileList(
         if (element == nullptr) {
             continue;
         }
+        // Only a chemistry struct makes a profile. An element that names one of the single
+        // structs (version, device settings, statistics, ...) is skipped like one that names
+        // no struct at all: as a row it would be written into the profile area as a second
+        // struct of that kind.
         ProfileSettings* profile = new ProfileSettings();
-        if (!profile->initialize(element->getValues().value("name"), generator)) {
+        if (!profile->initialize(element->getValues().value("name"), generator) ||
+            profile->getSettings()->getStructType() != QLatin1String("chemistry")) {
             delete profile;
             continue;
         }
@@ -219,15 +219,17 @@ QList<ProfileSettings*> ImportProfilesMain::buildProfileList(
             }
         }
         if (!inLimits) {
-            refused.append(valueTextOf(s, "title") + " - " + valueTextOf(s, "description"));
+            refused.append(HParser::StructSettings::valueText(s, "title") + " - " +
+                           HParser::StructSettings::valueText(s, "description"));
             delete profile;
             continue;
         }
         s->setAdvancedEdited(!advancedAtDefaults(s));
 
-        const QString ownId = valueTextOf(s, "profile_id");
+        const QString ownId = HParser::StructSettings::valueText(s, "profile_id");
         for (int i = 0; i < pool.size(); ++i) {
-            if (valueTextOf(pool.at(i)->getSettings(), "profile_id") == ownId) {
+            if (HParser::StructSettings::valueText(pool.at(i)->getSettings(), "profile_id") ==
+                ownId) {
                 profile->setProfileStats(pool.takeAt(i));
                 break;
             }
@@ -254,20 +256,33 @@ QList<ProfileSettings*> ImportProfilesMain::buildProfileList(
     return result;
 }
 
+QList<ProfileSettings*> ImportProfilesMain::importableProfiles(
+    QList<ParsedFSElement*> profileElements, QList<ParsedFSElement*> statsElements,
+    QList<int> usedIds) {
+    QList<ProfileSettings*> importable;
+    for (ProfileSettings* profile : buildProfileList(profileElements, statsElements, usedIds)) {
+        if (HParser::StructSettings::valueText(profile->getSettings(), "scheduled_for_deletion") ==
+            "true") {
+            delete profile;
+        } else {
+            importable.append(profile);
+        }
+    }
+    return importable;
+}
+
+void ImportProfilesMain::offerProfiles(const QList<ProfileSettings*>& profiles) {
+    for (ProfileSettings* profile : profiles) {
+        const HParser::StructSettings* s = profile->getSettings();
+        emit profileReadyForImport(
+            profile, HParser::StructSettings::valueText(s, "active") == "true",
+            HParser::StructSettings::valueText(s, "defaultprofile") == "true");
+    }
+}
+
 void ImportProfilesMain::importProfiles(QList<ParsedFSElement*> profileElements,
                                         QList<ParsedFSElement*> statsElements, QList<int> usedIds) {
-    const QList<ProfileSettings*> profiles =
-        buildProfileList(profileElements, statsElements, usedIds);
-    for (ProfileSettings* profile : profiles) {
-        HParser::StructSettings* s = profile->getSettings();
-        const bool active = valueTextOf(s, "active") == "true";
-        const bool isDefault = valueTextOf(s, "defaultprofile") == "true";
-        if (valueTextOf(s, "scheduled_for_deletion") == "true") {
-            delete profile;
-            continue;
-        }
-        emit profileReadyForImport(profile, active, isDefault);
-    }
+    offerProfiles(importableProfiles(profileElements, statsElements, usedIds));
 }
 
 void ImportProfilesMain::sendProfilesToUploader() {

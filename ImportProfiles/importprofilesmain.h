@@ -47,8 +47,14 @@ public:
     QList<ProfileSettings*> buildProfileList(QList<ParsedFSElement*> profileElements,
                                              QList<ParsedFSElement*> statsElements,
                                              QList<int> usedIds);
-    // buildProfileList, then profileReadyForImport for every profile not scheduled for
-    // deletion.
+    // The profiles an import offers to the list: buildProfileList without the profiles
+    // scheduled for deletion. Owned by the caller until offered.
+    QList<ProfileSettings*> importableProfiles(QList<ParsedFSElement*> profileElements,
+                                               QList<ParsedFSElement*> statsElements,
+                                               QList<int> usedIds);
+    // profileReadyForImport for each profile, in order, with its active and default marks.
+    void offerProfiles(const QList<ProfileSettings*>& profiles);
+    // importableProfiles, then offerProfiles.
     void importProfiles(QList<ParsedFSElement*> profileElements,
                         QList<ParsedFSElement*> statsElements, QList<int> usedIds);
 

@@ -1,9 +1,9 @@
 #include "ImportProfiles/parsedfselement.h"
 
-#include "HEXGeneratorParser/xmltagname.h"
 #include "VXGenerator/generator.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "VXGenerator/xmltagname.h"
 
 namespace ImportProfiles {
 

@@ -22,6 +22,11 @@ StructSetting* StructSettings::getSetting(const QString& name) const {
     return nullptr;
 }
 
+QString StructSettings::valueText(const StructSettings* s, const QString& memberName) {
+    const StructSetting* m = s != nullptr ? s->getSetting(memberName) : nullptr;
+    return m != nullptr ? m->getValueString() : QString();
+}
+
 void StructSettings::setSettings(const QList<StructSetting*>& members) {
     settings = members;
     for (StructSetting* s : members) {

@@ -22,6 +22,9 @@ public:
     QList<StructSetting*> getOrderedSettings() const { return orderedSettings; }
     // First member with that name (case-sensitive); null when none.
     StructSetting* getSetting(const QString& name) const;
+    // The value text of the member of s with that name; empty when s is null or has no such
+    // member.
+    static QString valueText(const StructSettings* s, const QString& memberName);
 
     // Binds and connects every formula, then puts every default in place.
     void resetToDefaults();

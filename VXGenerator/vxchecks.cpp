@@ -6,6 +6,7 @@
 #include "VXGenerator/formula.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "VXGenerator/xmltagname.h"
 
 namespace HParser {
 
@@ -112,6 +113,31 @@ std::optional<VXRefusal> checkStructMembers(StructSettings* s,
                                        .arg(s->getDescriptiveName())
                                        .arg(flashSize)
                                        .arg(maxImageBytes));
+    }
+    return std::nullopt;
+}
+
+// One element name per member that files carry.
+std::optional<VXRefusal> checkDistinctKeys(const StructSettings* s,
+                                           const QHash<StructSetting*, int>& lineOf) {
+    QHash<QString, StructSetting*> byTag;
+    for (StructSetting* m : s->getSettings()) {
+        if (m->getKey() == QLatin1String("calculated")) {
+            continue;
+        }
+        const QString tag = XMLGeneratorParser::toXMLTagName(m->getKey());
+        StructSetting* earlier = byTag.value(tag);
+        if (earlier == nullptr) {
+            byTag.insert(tag, m);
+            continue;
+        }
+        return refusal(
+            lineOf.value(m),
+            QStringLiteral("the key \"%1\" of \"%2\" gives the element name \"%3\", "
+                           "as the key \"%4\" of \"%5\" (line %6) does: files of "
+                           "struct \"%7\" could not tell the two apart")
+                .arg(m->getKey(), m->getName(), tag, earlier->getKey(), earlier->getName(),
+                     QString::number(lineOf.value(earlier)), s->getDescriptiveName()));
     }
     return std::nullopt;
 }

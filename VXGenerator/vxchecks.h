@@ -25,6 +25,12 @@ std::optional<VXRefusal> checkStructMembers(StructSettings* s,
                                             const QHash<StructSetting*, int>& lineOf,
                                             int headerLine);
 
+// Every member that profile files and device images carry (all but those keyed "calculated")
+// has a key of its own in element-name form: two keys that give the same element name ("max
+// temp" and "max_temp") would make one member take the other's value on every read.
+std::optional<VXRefusal> checkDistinctKeys(const StructSettings* s,
+                                           const QHash<StructSetting*, int>& lineOf);
+
 // The members the rest of the suite looks up by name are there ("type" everywhere, the
 // chemistry members, "profile_id" of the profile statistics, "version").
 std::optional<VXRefusal> checkRequiredMembers(const StructSettings* s, int headerLine);

@@ -158,6 +158,9 @@ bool VXParser::readStruct(const QList<VXLine>& lines, int headerIndex, int endIn
     if (std::optional<VXRefusal> r = checkRequiredMembers(s.get(), head.number)) {
         return refuse(r->line, r->what);
     }
+    if (std::optional<VXRefusal> r = checkDistinctKeys(s.get(), lineOf)) {
+        return refuse(r->line, r->what);
+    }
 
     s->resetToDefaults();
     if (RecheckCascade::of(s.get())->limitHit()) {

@@ -1,7 +1,6 @@
 #include "firmware/configfile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -23,18 +22,6 @@ const char fileHeader[] =
 const char manualCheckHint[] =
     " To check for updates manually, go to File -> Check for new Firmware... and File -> Check "
     "for new software...";
-
-// Replaces the file at path with bytes in one rename (SafeFile refuses links and folders). A
-// file marked read-only is not written either: the owner's write bit counts, not the
-// process's access, so it stays as it is even for a process that could write it anyway.
-bool replaceFile(const QString& path, const QByteArray& bytes) {
-    const QFileInfo target(path);
-    if (target.exists() && !target.isSymLink() &&
-        !(target.permissions() & QFileDevice::WriteOwner)) {
-        return false;
-    }
-    return SafeFile::writeFile(path, bytes, {}, SafeFile::Mode::Text).ok;
-}
 
 }  // namespace
 
@@ -99,7 +86,8 @@ QString ConfigFile::fileText(bool on) {
 
 bool ConfigFile::writeConfigFile() {
     const bool on = ui->autoRadio->isChecked();
-    if (!replaceFile(SharedNames::configFile, fileText(on).toUtf8())) {
+    if (!SafeFile::writeUnlessReadOnly(SharedNames::configFile, fileText(on).toUtf8(),
+                                       SafeFile::Mode::Text)) {
         return false;
     }
     automaticUpdatesOn = on;

@@ -1,7 +1,8 @@
 // The whole road of a device image: HEX text -> parsed elements -> device structs and
 // profiles (both passes, as a device read runs them), then the image written again, which
-// must read back without an error. Runs in a temporary working directory holding the
-// shipped definition files.
+// must read back without an error, and the profiles exported as an XML file, which must read
+// back too unless the writer refused a text that an XML file cannot hold. Runs in a temporary
+// working directory holding the shipped definition files.
 //
 // Every definition file is read once per process into a model of its own; between inputs
 // each model is put back to its defaults, which is what reading the file again would give.
@@ -29,6 +30,11 @@
 #include "VXGenerator/structsettings.h"
 #include "app/boxes/messageboxes.h"
 #include "app/common/sharednames.h"
+#include "profile_editor/rows/profilename.h"
+#include "profile_editor/rows/profilenamelistwidget.h"
+#include "xml_profiles/escapemap.h"
+#include "xml_profiles/readfromxml.h"
+#include "xml_profiles/writetoxml.h"
 
 #ifndef VANTOREL_SOURCE_DIR
 #error "VANTOREL_SOURCE_DIR must be defined by the build"
@@ -81,6 +87,47 @@ HParser::Generator* loadModel(const QString& fileName) {
 }
 
 int runOne(const uint8_t* data, size_t size);
+
+// The profiles and device settings as an XML export. A file the writer produces must read
+// again with every profile; a refused one must name a field that really holds a text the file
+// cannot hold.
+void checkXmlExport(const QList<ProfileSettings*>& profiles, HParser::Generator& generator) {
+    QList<ProfileNameListWidget*> items;
+    QList<ProfileName*> rows;
+    for (ProfileSettings* p : profiles) {
+        auto* item = new ProfileNameListWidget(p, nullptr, 0);
+        items.append(item);
+        rows.append(item->getProfileName());
+    }
+    XMLGeneratorParser::WriteToXML writer;
+    QString text;
+    if (writer.toText(&text, rows, generator.getGlobalSettings())) {
+        XMLGeneratorParser::ReadFromXML again;
+        if (!again.readBytes(text.toUtf8()) || again.getProfileElements().size() != rows.size() ||
+            writer.getUnwritableText()) {
+            std::abort();
+        }
+    } else {
+        const std::optional<XMLGeneratorParser::WriteToXML::UnwritableText> where =
+            writer.getUnwritableText();
+        if (!where || where->row >= profiles.size()) {
+            std::abort();  // every key of the shipped definitions gives an element name
+        }
+        const HParser::StructSettings* s =
+            where->row < 0 ? generator.getGlobalSettings() : profiles.at(where->row)->getSettings();
+        bool named = false;
+        for (const HParser::StructSetting* m : s->getOrderedSettings()) {
+            const QString value = m->getValueString();
+            named = named ||
+                    (m->getDisplayName() == where->field && !XMLGeneratorParser::isXMLText(value) &&
+                     value.contains(QChar(ushort(where->character))));
+        }
+        if (!named) {
+            std::abort();
+        }
+    }
+    qDeleteAll(items);
+}
 
 }  // namespace
 
@@ -183,6 +230,7 @@ int runOne(const uint8_t* data, size_t size) {
             std::abort();  // an image the suite wrote must read again
         }
     }
+    checkXmlExport(profiles, generator);
     qDeleteAll(profiles);
     return 0;
 }

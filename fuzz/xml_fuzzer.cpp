@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "HEXGeneratorParser/xmltagname.h"
 #include "ImportProfiles/importprofilesmain.h"
 #include "ImportProfiles/parsedfselement.h"
 #include "VXGenerator/generator.h"
 #include "VXGenerator/profilesettings.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "VXGenerator/xmltagname.h"
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
 #include "xml_profiles/readfromxml.h"
@@ -27,11 +27,6 @@ namespace {
 QApplication* app = nullptr;
 HParser::Generator* generator = nullptr;
 ImportProfiles::ImportProfilesMain* importer = nullptr;
-
-QString memberText(const HParser::StructSettings* s, const char* name) {
-    HParser::StructSetting* m = s->getSetting(QLatin1String(name));
-    return m ? m->getValueString() : QString();
-}
 
 // XML reads every line end as a line feed, so a carriage return inside a value comes back as
 // one; everything else must come back unchanged.
@@ -110,9 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QList<ProfileNameListWidget*> items;
     QList<ProfileName*> rows;
     for (ProfileSettings* p : profiles) {
-        const bool active = memberText(p->getSettings(), "active") == QLatin1String("true");
-        const bool isDefault =
-            memberText(p->getSettings(), "defaultprofile") == QLatin1String("true");
+        const bool active =
+            HParser::StructSettings::valueText(p->getSettings(), "active") == QLatin1String("true");
+        const bool isDefault = HParser::StructSettings::valueText(
+                                   p->getSettings(), "defaultprofile") == QLatin1String("true");
         auto* item = new ProfileNameListWidget(p, nullptr, 0);
         item->getProfileName()->setActive(active);
         item->getProfileName()->setDefault(isDefault);

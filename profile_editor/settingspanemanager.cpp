@@ -16,18 +16,6 @@
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/unitsettingsdisplay.h"
 
-namespace {
-
-QString memberText(ProfileSettings* profile, const char* name) {
-    if (profile == nullptr || profile->getSettings() == nullptr) {
-        return QString();
-    }
-    const HParser::StructSetting* m = profile->getSettings()->getSetting(QLatin1String(name));
-    return m ? m->getValueString() : QString();
-}
-
-}  // namespace
-
 SettingsPaneManager::SettingsPaneManager(Ui_MainWindow* form, HParser::Generator* generator,
                                          QWidget* mainWindow)
     : QObject(nullptr), form(form), mainWindow(mainWindow), generator(generator) {
@@ -99,8 +87,10 @@ void SettingsPaneManager::setDeviceSettingsMode(bool device) {
 
 void SettingsPaneManager::loadNameAndDescription() {
     ProfileSettings* profile = currentRow ? currentRow->getProfileSettings() : nullptr;
-    form->profileSettingsName->setText(memberText(profile, "title"));
-    form->profileSettingsDescription->setText(memberText(profile, "description"));
+    HParser::StructSettings* settings = profile ? profile->getSettings() : nullptr;
+    form->profileSettingsName->setText(HParser::StructSettings::valueText(settings, "title"));
+    form->profileSettingsDescription->setText(
+        HParser::StructSettings::valueText(settings, "description"));
     // A text read from a device may fill its whole member, one character more than the
     // field takes: the field shows it cut. What it shows is kept, to tell an edit from that.
     shownName = form->profileSettingsName->text();

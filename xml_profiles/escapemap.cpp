@@ -49,4 +49,25 @@ bool isXMLName(const QString& text) {
     return !xml.hasError() && xml.atEnd();
 }
 
+bool isXMLText(const QString& text, uint* bad) {
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        bool ok = false;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i;  // U+10000 to U+10FFFF, all of which XML holds
+            ok = true;
+        } else if (!QChar::isSurrogate(u)) {
+            ok = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xFFFD);
+        }
+        if (!ok) {
+            if (bad != nullptr) {
+                *bad = u;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace XMLGeneratorParser

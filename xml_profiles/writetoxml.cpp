@@ -1,12 +1,11 @@
 #include "xml_profiles/writetoxml.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
-#include "HEXGeneratorParser/xmltagname.h"
 #include "VXGenerator/profilesettings.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "VXGenerator/xmltagname.h"
 #include "app/common/safefile.h"
 #include "profile_editor/rows/profilename.h"
 #include "xml_profiles/escapemap.h"
@@ -19,21 +18,22 @@ const char* boolText(bool b) {
     return b ? "true" : "false";
 }
 
-// Replaces the file at path with bytes in one rename (SafeFile refuses links and folders). A
-// file marked read-only is not written either: the owner's write bit counts, not the
-// process's access, so it stays as it is even for a process that could write it anyway.
-bool replaceFile(const QString& path, const QByteArray& bytes) {
-    const QFileInfo target(path);
-    if (target.exists() && !target.isSymLink() &&
-        !(target.permissions() & QFileDevice::WriteOwner)) {
-        return false;
-    }
-    return SafeFile::writeFile(path, bytes, {}, SafeFile::Mode::Text).ok;
-}
-
 }  // namespace
 
 WriteToXML::WriteToXML(QObject* parent) : QObject(parent) {}
+
+void WriteToXML::checkText(const QString& text, const QString& field) {
+    uint bad = 0;
+    if (unwritable || isXMLText(text, &bad)) {
+        return;
+    }
+    UnwritableText where;
+    where.row = currentRow;
+    where.title = currentTitle;
+    where.field = field;
+    where.character = bad;
+    unwritable = where;
+}
 
 void WriteToXML::writeSettings(QTextStream& out, QList<HParser::StructSetting*> members) {
     for (HParser::StructSetting* member : members) {
@@ -41,13 +41,18 @@ void WriteToXML::writeSettings(QTextStream& out, QList<HParser::StructSetting*> 
         if (!isXMLName(tag)) {
             tagsValid = false;
         }
-        out << "\t\t<" << tag << '>' << escapeMap(member->getValueString()) << "</" << tag << ">\n";
+        const QString value = member->getValueString();
+        checkText(value, member->getDisplayName());
+        out << "\t\t<" << tag << '>' << escapeMap(value) << "</" << tag << ">\n";
     }
 }
 
 bool WriteToXML::toText(QString* text, const QList<ProfileName*>& rows,
                         HParser::StructSettings* globalSettings) {
     tagsValid = true;
+    unwritable.reset();
+    currentRow = -1;
+    currentTitle.clear();
     text->clear();
     QTextStream out(text);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -60,6 +65,9 @@ bool WriteToXML::toText(QString* text, const QList<ProfileName*>& rows,
     for (int i = 0; i < rows.size(); ++i) {
         ProfileName* row = rows.at(i);
         ProfileSettings* profile = row->getProfileSettings();
+        currentRow = i;
+        currentTitle = HParser::StructSettings::valueText(profile->getSettings(), "title");
+        checkText(profile->getChemistryName(), QStringLiteral("chemistry name"));
         out << "\t<profile id=\"" << i << "\" active=\"" << boolText(row->isActive())
             << "\" default=\"" << boolText(row->isDefault()) << "\" modifiable=\""
             << boolText(profile->isModifiable()) << "\">\n";
@@ -70,7 +78,7 @@ bool WriteToXML::toText(QString* text, const QList<ProfileName*>& rows,
     }
     out << "</VantorelProfiles>\n";
     out.flush();
-    return tagsValid;
+    return tagsValid && !unwritable;
 }
 
 bool WriteToXML::write(const QString& path, QList<ProfileName*> rows,
@@ -79,7 +87,7 @@ bool WriteToXML::write(const QString& path, QList<ProfileName*> rows,
     if (!toText(&text, rows, globalSettings)) {
         return false;
     }
-    return replaceFile(path, text.toUtf8());
+    return SafeFile::writeUnlessReadOnly(path, text.toUtf8(), SafeFile::Mode::Text).ok;
 }
 
 }  // namespace XMLGeneratorParser

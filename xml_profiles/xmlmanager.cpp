@@ -14,6 +14,7 @@
 #include "app/boxes/messageboxes.h"
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
+#include "xml_profiles/escapemap.h"
 #include "xml_profiles/readfromxml.h"
 #include "xml_profiles/writetoxml.h"
 
@@ -23,9 +24,34 @@ namespace {
 
 const QString fileFilter = QStringLiteral("XML files (*.xml);;Any files (*.*)");
 
-QString memberText(ProfileSettings* profile, const char* name) {
-    HParser::StructSetting* s = profile->getSettings()->getSetting(QLatin1String(name));
-    return s ? s->getValueString() : QString();
+// A text for a message box, with every character that the file cannot hold (and that a box
+// would not show either) as a question mark.
+QString shown(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        const bool pair = QChar::isHighSurrogate(text.at(i).unicode()) && i + 1 < text.size() &&
+                          QChar::isLowSurrogate(text.at(i + 1).unicode());
+        const QString piece = text.mid(i, pair ? 2 : 1);
+        out += isXMLText(piece) ? piece : QStringLiteral("?");
+        i += piece.size() - 1;
+    }
+    return out;
+}
+
+QString refusalText(const WriteToXML::UnwritableText& where) {
+    const QString character =
+        QStringLiteral("U+%1").arg(where.character, 4, 16, QLatin1Char('0')).toUpper();
+    if (where.row < 0) {
+        return QStringLiteral(
+                   "Nothing was exported: the device setting \"%1\" holds the character %2, "
+                   "which an XML file cannot hold.\n\nChange that setting, then export again.")
+            .arg(shown(where.field), character);
+    }
+    return QStringLiteral(
+               "Nothing was exported: the %1 of the profile in row %2 (\"%3\") holds "
+               "the character %4, which an XML file cannot hold.\n\nChange the %1 "
+               "of that profile, then export again.")
+        .arg(shown(where.field), QString::number(where.row + 1), shown(where.title), character);
 }
 
 }  // namespace
@@ -46,8 +72,12 @@ void XMLManager::rememberFolder(const QString& filePath) {
 
 bool XMLManager::exportProfiles(const QString& path, bool withDeviceSettings) {
     WriteToXML writer(nullptr);
-    return writer.write(path, ProfileNameListWidget::profileRows(profileList),
-                        withDeviceSettings ? generator->getGlobalSettings() : nullptr);
+    const bool written =
+        writer.write(path, ProfileNameListWidget::profileRows(profileList),
+                     withDeviceSettings ? generator->getGlobalSettings() : nullptr);
+    const std::optional<WriteToXML::UnwritableText> unwritable = writer.getUnwritableText();
+    exportRefusal = unwritable ? refusalText(*unwritable) : QString();
+    return written;
 }
 
 void XMLManager::on_exportAsXMLButtonClicked(bool withDeviceSettings) {
@@ -63,7 +93,13 @@ void XMLManager::on_exportAsXMLButtonClicked(bool withDeviceSettings) {
     if (!exportProfiles(exportFilePath, withDeviceSettings)) {
         QMessageBox box(parentWidget);
         box.setWindowTitle(QStringLiteral("Export to XML Status"));
-        box.setText(QStringLiteral("The profiles failed to be exported!"));
+        if (exportRefusal.isEmpty()) {
+            box.setText(QStringLiteral("The profiles failed to be exported!"));
+        } else {
+            // Titles come from the charger or a file: never read them as markup.
+            box.setTextFormat(Qt::PlainText);
+            box.setText(exportRefusal);
+        }
         box.setIcon(QMessageBox::Critical);
         box.exec();
     }
@@ -108,26 +144,15 @@ void XMLManager::importFile(const QString& path) {
 void XMLManager::importProfiles(ReadFromXML& reader, bool replace) {
     // Built (and checked against the limits in force) before the list is touched: when every
     // profile is refused, a replace leaves the list as it was.
-    QList<ProfileSettings*> accepted;
-    for (ProfileSettings* p :
-         importer->buildProfileList(reader.getProfileElements(), {}, usedProfileIds)) {
-        if (memberText(p, "scheduled_for_deletion") == QLatin1String("true")) {
-            delete p;
-        } else {
-            accepted.append(p);
-        }
-    }
+    const QList<ProfileSettings*> accepted =
+        importer->importableProfiles(reader.getProfileElements(), {}, usedProfileIds);
     if (accepted.isEmpty()) {
         return;
     }
     if (replace) {
         emit deleteAllProfiles();
     }
-    for (ProfileSettings* p : accepted) {
-        emit importer->profileReadyForImport(
-            p, memberText(p, "active") == QLatin1String("true"),
-            memberText(p, "defaultprofile") == QLatin1String("true"));
-    }
+    importer->offerProfiles(accepted);
 }
 
 }  // namespace XMLGeneratorParser

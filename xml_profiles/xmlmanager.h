@@ -34,7 +34,12 @@ public:
                QObject* parent = nullptr);
 
     // Writes the rows of the profile list, in row order, with the device settings when asked.
+    // A text the file could not hold writes nothing; getExportRefusal() then tells the user
+    // which profile and field hold it.
     bool exportProfiles(const QString& path, bool withDeviceSettings);
+    // Why the last export wrote nothing because of a text the file could not hold; empty
+    // otherwise.
+    QString getExportRefusal() const { return exportRefusal; }
     // The import of one chosen file (everything after the file dialog).
     void importFile(const QString& path);
     void rememberFolder(const QString& filePath);
@@ -62,6 +67,7 @@ private:
     HParser::Generator* generator;
     QList<int> usedProfileIds;
     QString lastFolder;
+    QString exportRefusal;
 };
 
 }  // namespace XMLGeneratorParser

@@ -36,11 +36,6 @@ void showExportBox(QWidget* parent, const QString& text) {
     box.exec();
 }
 
-QString valueText(const HParser::StructSettings* s, const char* member) {
-    const HParser::StructSetting* m = s->getSetting(QLatin1String(member));
-    return m != nullptr ? m->getValueString() : QString();
-}
-
 // Counts the passes under way for as long as one runs, also when it ends by throwing.
 class PassDepth {
 public:
@@ -121,8 +116,9 @@ bool HEXManager::writeProfilesAndSettingsToHEX(const QString& fileName) {
     for (int i = 0; i < rowWidgets.size(); ++i) {
         ProfileName* row = rowWidgets.at(i);
         ProfileSettings* profile = row->getProfileSettings();
-        row->setTitleText(valueText(profile->getSettings(), "title"));
-        row->setDescriptionText(valueText(profile->getSettings(), "description"));
+        row->setTitleText(HParser::StructSettings::valueText(profile->getSettings(), "title"));
+        row->setDescriptionText(
+            HParser::StructSettings::valueText(profile->getSettings(), "description"));
         row->setEditing(false);
         profile->setProfileId(i);
         chemistry.append(profile->getSettings());

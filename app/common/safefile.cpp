@@ -57,4 +57,15 @@ WriteResult writeFile(const QString& path, const QByteArray& bytes,
     return result;
 }
 
+WriteResult writeUnlessReadOnly(const QString& path, const QByteArray& bytes, Mode mode) {
+    const QFileInfo target(path);
+    if (target.exists() && !target.isSymLink() &&
+        !(target.permissions() & QFileDevice::WriteOwner)) {
+        WriteResult result;
+        result.error = QStringLiteral("%1 is marked read-only").arg(path);
+        return result;
+    }
+    return writeFile(path, bytes, {}, mode);
+}
+
 }  // namespace SafeFile

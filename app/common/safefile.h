@@ -31,4 +31,10 @@ enum class Mode { Binary, Text };
 WriteResult writeFile(const QString& path, const QByteArray& bytes,
                       QFileDevice::Permissions permissions = {}, Mode mode = Mode::Binary);
 
+// writeFile for a file the user may have protected: a target its owner marked read-only is
+// not replaced either. The owner's write bit counts, not the process's access, so the file
+// stays as it is even for a process that could write it anyway.
+WriteResult writeUnlessReadOnly(const QString& path, const QByteArray& bytes,
+                                Mode mode = Mode::Binary);
+
 }  // namespace SafeFile

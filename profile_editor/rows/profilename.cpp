@@ -212,11 +212,8 @@ void ProfileName::on_deleteProfileButton_clicked() {
 }
 
 QString ProfileName::memberText(const char* name) const {
-    if (profile == nullptr || profile->getSettings() == nullptr) {
-        return QString();
-    }
-    const HParser::StructSetting* member = profile->getSettings()->getSetting(QLatin1String(name));
-    return member != nullptr ? member->getValueString() : QString();
+    return HParser::StructSettings::valueText(profile ? profile->getSettings() : nullptr,
+                                              QLatin1String(name));
 }
 
 void ProfileName::settingValueChanged() {

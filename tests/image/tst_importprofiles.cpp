@@ -115,6 +115,66 @@ private slots:
         qDeleteAll(profiles);
     }
 
+    // Only a chemistry struct makes a profile: an element naming one of the single structs
+    // is skipped like an unknown chemistry, whichever reader made it.
+    void singleStructsMakeNoProfiles_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"Version", "Global settings", "Global stats", "Profile stats",
+                                 "Page counter", "Hardware Version", "Barcode"}) {
+            QTest::newRow(name) << QString(name);
+        }
+    }
+    void singleStructsMakeNoProfiles() {
+        QFETCH(QString, name);
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QScopedPointer<ParsedFSElement> single(
+            element({{"name", name}, {"profile_id", "1"}, {"title", "Not a profile"}}));
+        QScopedPointer<ParsedFSElement> real(element(lithium(2, "Real")));
+        TestSupport::ModalBoxRecorder boxes;
+        const QList<ProfileSettings*> profiles =
+            f.importer().buildProfileList({single.data(), real.data()}, {}, {});
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(profiles.size(), 1);
+        QCOMPARE(profiles.at(0)->getChemistryName(), QString("Lithium"));
+        QCOMPARE(value(profiles.at(0), "title"), QString("Real"));
+        qDeleteAll(profiles);
+    }
+
+    // A device image that holds every single struct more than once: the later ones win, one
+    // profile comes out, and the image written from it holds each single struct once.
+    void repeatedSingleStructsInAnImage() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        TestSupport::ModalBoxRecorder boxes;
+        QCOMPARE(f.importImage(CodecFixture::fixturePath("repeated_single_structs.hex")), -1);
+        QCOMPARE(f.generator().getVXFilePath(), QString("48V_FSv2.vx"));
+        const QList<ProfileSettings*> profiles = f.takeProfiles();
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(profiles.size(), 1);
+        QCOMPARE(value(profiles.at(0), "title"), QString("Only one"));
+        QVERIFY(profiles.at(0)->getProfileStats() != nullptr);
+        HParser::Generator& g = f.generator();
+        QCOMPARE(g.getGlobalSettings()->getSetting("brightness")->getValueString(), QString("9"));
+        QCOMPARE(g.getPageCounter()->getSetting("count")->getValueString(), QString("5"));
+        QCOMPARE(g.getGlobalStats()->getSetting("charge_cycles")->getValueString(),
+                 QString("4321"));
+        QCOMPARE(g.getBarcode()->getSetting("barcode")->getValueString(), QString("B2-00"));
+
+        QVERIFY(f.writeImage(f.dir().filePath("out.hex"), profiles));
+        HEXGeneratorParser::ReadFromHEX reader;
+        QVERIFY(reader.readHEXFile(f.dir().filePath("out.hex"), g.getProfileStartAddress()));
+        const QList<ParsedFSElement*> elements = reader.parseFSElements(&g);
+        QStringList names;
+        for (const ParsedFSElement* e : elements) {
+            names << e->getValues().value("name");
+        }
+        qDeleteAll(elements);
+        QCOMPARE(names, QStringList({"Page counter", "Version", "Global settings", "Profile stats",
+                                     "Lithium", "Global stats", "Hardware Version", "Barcode"}));
+        qDeleteAll(profiles);
+    }
+
     void numbering_data() {
         QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<QList<int>>("usedIds");

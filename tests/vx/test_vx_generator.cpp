@@ -162,6 +162,14 @@ private slots:
             << "3 chemistry structs, the profile type count asks for 4";
         QTest::newRow("chemistry without modifiable")
             << "bad_missing_member.vx" << 92 << "\"Lithium\" has no member \"modifiable\"";
+        QTest::newRow("two keys, one element name")
+            << "bad_duplicate_tag.vx" << 106
+            << "the key \"max_temp\" of \"stop_T\" gives the element name \"max_temp\", as the "
+               "key \"max temp\" of \"max_T\" (line 105) does: files of struct \"Lithium\"";
+        QTest::newRow("a hidden member repeats a key")
+            << "bad_duplicate_key.vx" << 9
+            << "the key \"brightness\" of \"brightness_raw\" gives the element name "
+               "\"brightness\", as the key \"brightness\" of \"brightness\" (line 8) does";
     }
     void refusesBrokenFiles() {
         QFETCH(QString, file);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include "HEXGeneratorParser/readfromhex.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
 #include "app/boxes/messageboxes.h"
@@ -31,6 +32,69 @@ void prepareList(XmlFixture& f) {
         p->setProfileId(numbers[i]);
     }
     setMemberText(f.generator().getGlobalSettings(), "brightness", "3");
+}
+
+// The profiles of a device image, as a read from the charger puts them into the list.
+bool importImage(XmlFixture& f, const QString& imageFixture) {
+    HEXGeneratorParser::ReadFromHEX reader;
+    if (!reader.readHEXFile(TestSupport::sourcePath("tests/image/fixtures/" + imageFixture),
+                            f.generator().getProfileStartAddress())) {
+        return false;
+    }
+    try {
+        const QList<ImportProfiles::ParsedFSElement*> elements =
+            reader.parseFSElements(&f.generator());
+        f.importer().clearElements();
+        f.importer().importFSElements(elements);
+    } catch (int) {
+        return false;
+    }
+    f.importer().importProfiles(f.importer().getProfileElements(), f.importer().getStatsElements(),
+                                {});
+    return true;
+}
+
+// Exports through the save dialog, confirming that an existing file may be replaced; the
+// boxes that came up after that question.
+QList<TestSupport::ModalBoxRecorder::Box> boxesOfAnExport(XmlFixture& f, const QString& path) {
+    TestSupport::FileDialogAnswerer dialogs;
+    dialogs.choose(path);
+    TestSupport::ModalBoxRecorder boxes;
+    const bool exists = QFileInfo::exists(path);
+    if (exists) {
+        boxes.answer(QMessageBox::Yes);
+    }
+    boxes.answer(QMessageBox::Ok);
+    f.manager().on_exportAsXMLButtonClicked(false);
+    return boxes.seen().mid(exists ? 1 : 0);
+}
+
+// A picture of the box the export brings up, as the user sees it, when VANTOREL_SHOTS_DIR
+// names a folder.
+void photographExportBox(XmlFixture& f, const QString& path, const QString& name) {
+    const QString shots = qEnvironmentVariable("VANTOREL_SHOTS_DIR");
+    if (shots.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(shots);
+    TestSupport::FileDialogAnswerer dialogs;
+    dialogs.choose(path);
+    QTimer grabber;
+    grabber.setInterval(20);
+    QObject::connect(&grabber, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        if (QAbstractButton* replace = box->button(QMessageBox::Yes)) {
+            replace->click();  // the file dialog's question whether to replace the file
+            return;
+        }
+        box->grab().save(QDir(shots).filePath(name + ".png"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    grabber.start();
+    f.manager().on_exportAsXMLButtonClicked(false);
 }
 
 QString deviceSettingsText(XmlFixture& f) {
@@ -256,6 +320,59 @@ private slots:
         QCOMPARE(f.deleteAllCount(), 0);
     }
 
+    // Only chemistry structs become profiles: a profile element that names one of the single
+    // structs of the definitions (version, device settings, statistics, ...) is skipped like
+    // an unknown chemistry, so no row can carry such a struct into the charger's profile
+    // area. A replace with nothing left to import keeps the list.
+    void singleStructsAreNoProfiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("listHasRows");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("among a chemistry, into an empty list")
+            << TestSupport::readAll(fixture("single_structs.xml")) << false
+            << QStringList{"Real|Custom|0"};
+        QTest::newRow("nothing but single structs, replacing")
+            << QByteArray(
+                   "<VantorelProfiles>\n"
+                   "\t<profile id=\"0\"><name>Version</name><version>1</version></profile>\n"
+                   "\t<profile id=\"1\"><chemistry>Barcode</chemistry></profile>\n"
+                   "</VantorelProfiles>\n")
+            << true << keptRows;
+    }
+    void singleStructsAreNoProfiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, listHasRows);
+        QFETCH(QStringList, rows);
+        XmlFixture f;
+        QVERIFY(f.ok());
+        if (listHasRows) {
+            prepareList(f);
+        }
+        const QString settingsBefore = deviceSettingsText(f);
+        QVERIFY(f.dir().writeFile("made.xml", bytes));
+        TestSupport::ModalBoxRecorder boxes;
+        if (listHasRows) {
+            boxes.answerText("&Replace Profiles");
+        }
+        f.manager().importFile(f.dir().filePath("made.xml"));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(f.rowSummary(), rows);
+        QCOMPARE(f.deleteAllCount(), 0);
+        for (int i = 0; i < f.list().count(); ++i) {
+            QCOMPARE(f.profile(i)->getSettings()->getStructType(), QString("chemistry"));
+        }
+        if (!listHasRows) {
+            QVERIFY(!f.row(0)->isActive());
+            QVERIFY(f.row(0)->isDefault());
+        }
+        // The device's own structs are not touched by such elements either.
+        QCOMPARE(deviceSettingsText(f), settingsBefore);
+        QCOMPARE(f.generator().getVersionInfo()->getSetting("version")->getValueString(),
+                 QString("2"));
+        QCOMPARE(f.generator().getBarcode()->getSetting("barcode")->getValueString(),
+                 QString("0000"));
+    }
+
     // Unknown elements are skipped whole; the profiles around them arrive as written.
     void unknownElements() {
         XmlFixture f;
@@ -322,6 +439,58 @@ private slots:
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         left = left.filter(QRegularExpression("^(export|real|nowhere)"));
         QCOMPARE(left, expected.value(obstacle));
+    }
+
+    // Titles read from a charger can hold any byte, and some have no form in an XML file. Such
+    // an export is refused with a box naming the profile and the field, and writes nothing
+    // (an earlier file stays); once the texts are mended the export reads back whole.
+    void unwritableTextsFromAnImage() {
+        XmlFixture f;
+        QVERIFY(f.ok());
+        QVERIFY(importImage(f, "unwritable_texts.hex"));
+        QCOMPARE(f.rowSummary(),
+                 QStringList({QString("Nickel|Cold") + QChar(0xFFFE) + "|0", "Good|Fast|1",
+                              QString("Li") + QChar(0x01) + "on||2"}));
+        const QString path = f.dir().filePath("export.xml");
+        QVERIFY(f.dir().writeFile("export.xml", "an earlier export"));
+        const QString after =
+            ", which an XML file cannot hold.\n\nChange the %1 of that profile, then export again.";
+
+        photographExportBox(f, path, "xml-export-refused-description");
+        QList<TestSupport::ModalBoxRecorder::Box> boxes = boxesOfAnExport(f, path);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.at(0).title, QString("Export to XML Status"));
+        QCOMPARE(boxes.at(0).icon, QMessageBox::Critical);
+        QCOMPARE(boxes.at(0).text,
+                 "Nothing was exported: the Description of the profile in row 1 "
+                 "(\"Nickel\") holds the character U+FFFE" +
+                     after.arg("Description"));
+        QCOMPARE(f.dir().readFile("export.xml"), QByteArray("an earlier export"));
+
+        f.profile(0)->getSettings()->getSetting("description")->setValueQuietly(QString("Cold"));
+        photographExportBox(f, path, "xml-export-refused-title");
+        boxes = boxesOfAnExport(f, path);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.at(0).text,
+                 "Nothing was exported: the Name of the profile in row 3 "
+                 "(\"Li?on\") holds the character U+0001" +
+                     after.arg("Name"));
+        QCOMPARE(f.dir().readFile("export.xml"), QByteArray("an earlier export"));
+
+        f.profile(2)->getSettings()->getSetting("title")->setValueQuietly(QString("Lion"));
+        {
+            TestSupport::FileDialogAnswerer dialogs;
+            dialogs.choose(path);
+            TestSupport::ModalBoxRecorder onlyTheQuestion;
+            onlyTheQuestion.answer(QMessageBox::Yes);
+            f.manager().on_exportAsXMLButtonClicked(false);
+            QVERIFY2(onlyTheQuestion.allAnswered(), qPrintable(onlyTheQuestion.problems()));
+            QCOMPARE(onlyTheQuestion.seen().size(), 1);
+        }
+        QVERIFY(f.dir().readFile("export.xml").startsWith("<?xml"));
+        f.clearRows();
+        f.manager().importFile(path);
+        QCOMPARE(f.rowSummary(), QStringList({"Nickel|Cold|0", "Good|Fast|1", "Lion||2"}));
     }
 
     void exportReplacesAnEarlierFile() {

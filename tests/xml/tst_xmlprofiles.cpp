@@ -6,12 +6,13 @@
 #include <QSet>
 #include <QtTest>
 
-#include "HEXGeneratorParser/xmltagname.h"
 #include "ImportProfiles/parsedfselement.h"
 #include "VXGenerator/formula.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "VXGenerator/xmltagname.h"
 #include "profile_editor/rows/profilename.h"
+#include "profile_editor/rows/profilenamelistwidget.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/testmain.h"
 #include "tests/xml/xmlfixture.h"
@@ -518,6 +519,115 @@ private slots:
         QVERIFY(f.dir().writeFile("old.xml", "old"));
         QVERIFY(!f.manager().exportProfiles(f.dir().filePath("old.xml"), false));
         QCOMPARE(f.dir().readFile("old.xml"), QByteArray("old"));
+    }
+
+    // A text an XML file cannot hold refuses the whole file before anything is written, and
+    // says where it is; every text the file can hold comes back as it was (a carriage return
+    // as a line feed, as XML reads every line end).
+    void textsTheFileCannotHold_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("holds");
+        QTest::addColumn<uint>("bad");  // the first character it cannot hold
+        QTest::addColumn<QString>("readBack");
+        const auto c = [](uint u) { return QString(QChar(ushort(u))); };
+        const auto refused = [&](const char* name, const QString& t, uint bad) {
+            QTest::newRow(name) << t << false << bad << QString();
+        };
+        const auto kept = [&](const char* name, const QString& t, const QString& back) {
+            QTest::newRow(name) << t << true << 0u << back;
+        };
+        refused("control character 0x01", "Li" + c(0x01) + "on", 0x01);
+        refused("NUL", "a" + c(0x00), 0x00);
+        refused("vertical tab", "a" + c(0x0B) + "b", 0x0B);
+        refused("unit separator 0x1F", c(0x1F), 0x1F);
+        refused("U+FFFE", "Cold" + c(0xFFFE), 0xFFFE);
+        refused("U+FFFF", c(0xFFFF) + "x", 0xFFFF);
+        refused("unpaired high surrogate", "a" + c(0xD83D) + "b", 0xD83D);
+        refused("high surrogate at the end", "ab" + c(0xD83D), 0xD83D);
+        refused("unpaired low surrogate", c(0xDE00), 0xDE00);
+        refused("the first of two", "a" + c(0x02) + c(0x03), 0x02);
+        kept("tab and line feed", "a\tb\nc", "a\tb\nc");
+        kept("carriage return", "a\rb", "a\nb");
+        kept("C1 controls", c(0x80) + c(0x85) + c(0x9F), c(0x80) + c(0x85) + c(0x9F));
+        kept("around the surrogates", c(0xD7FF) + c(0xE000) + c(0xFFFD),
+             c(0xD7FF) + c(0xE000) + c(0xFFFD));
+        kept("a surrogate pair", QString::fromUtf8("x\xF0\x9F\x98\x80y"),
+             QString::fromUtf8("x\xF0\x9F\x98\x80y"));
+    }
+    void textsTheFileCannotHold() {
+        QFETCH(QString, text);
+        QFETCH(bool, holds);
+        QFETCH(uint, bad);
+        QFETCH(QString, readBack);
+        XmlFixture f;
+        QVERIFY(f.ok());
+        f.addProfile("Lead");
+        ProfileSettings* li = f.addProfile("Lithium");
+        li->getSettings()->getSetting("title")->setValueQuietly(QString("T %1 <b>"));
+        li->getSettings()->getSetting("description")->setValueQuietly(text);
+
+        uint found = 0xABCD;
+        QCOMPARE(XMLGeneratorParser::isXMLText(text, &found), holds);
+        XMLGeneratorParser::WriteToXML writer;
+        QString out;
+        QCOMPARE(writer.toText(&out, ProfileNameListWidget::profileRows(&f.list()), nullptr),
+                 holds);
+        QVERIFY(f.dir().writeFile("old.xml", "an earlier export"));
+        QCOMPARE(f.manager().exportProfiles(f.dir().filePath("old.xml"), true), holds);
+        if (!holds) {
+            QCOMPARE(found, bad);
+            const auto where = writer.getUnwritableText();
+            QVERIFY(where.has_value());
+            QCOMPARE(where->row, 1);
+            QCOMPARE(where->title, QString("T %1 <b>"));
+            QCOMPARE(where->field, QString("Description"));
+            QCOMPARE(where->character, bad);
+            QCOMPARE(f.dir().readFile("old.xml"), QByteArray("an earlier export"));
+            QCOMPARE(f.manager().getExportRefusal(),
+                     "Nothing was exported: the Description of the profile in row 2 (\"T %1 "
+                     "<b>\") holds the character U+" +
+                         QString::number(bad, 16).toUpper().rightJustified(4, '0') +
+                         ", which an XML file cannot hold.\n\nChange the Description of that "
+                         "profile, then export again.");
+            return;
+        }
+        QVERIFY(!writer.getUnwritableText().has_value());
+        QVERIFY(f.manager().getExportRefusal().isEmpty());
+        f.clearRows();
+        f.manager().importFile(f.dir().filePath("old.xml"));
+        QCOMPARE(f.list().count(), 2);
+        QCOMPARE(memberValue(f.profile(1), "description"), readBack);
+        QCOMPARE(memberValue(f.profile(1), "title"), QString("T %1 <b>"));
+    }
+
+    // The device settings are checked the same way (a definition file may give them texts).
+    void deviceSettingTheFileCannotHold() {
+        XmlFixture f;
+        QVERIFY(f.ok());
+        QByteArray vx = f.dir().readFile("master.vx");
+        const QByteArray brightness = "\"brightness\", 5, 0, advanced\n";
+        QVERIFY(vx.contains(brightness));
+        vx.replace(brightness, brightness +
+                                   "    char owner[8]; // string, auto, \"Owner\", "
+                                   "\"owner\", \"\", 6, basic\n");
+        QVERIFY(f.dir().writeFile("owner.vx", vx));
+        QVERIFY2(f.generator().loadVXFile("owner.vx"), qPrintable(f.generator().getLastError()));
+        f.addProfile("Lead");
+        HParser::StructSetting* owner = f.generator().getGlobalSettings()->getSetting("owner");
+        QVERIFY(owner);
+        owner->setValueQuietly(QString("Bo") + QChar(0x07));
+
+        QVERIFY(f.manager().exportProfiles(f.dir().filePath("profiles.xml"), false));
+        QVERIFY(f.manager().getExportRefusal().isEmpty());
+        QVERIFY(!f.manager().exportProfiles(f.dir().filePath("settings.xml"), true));
+        QVERIFY(!f.dir().exists("settings.xml"));
+        QCOMPARE(f.manager().getExportRefusal(),
+                 QString("Nothing was exported: the device setting \"Owner\" holds the character "
+                         "U+0007, which an XML file cannot hold.\n\nChange that setting, then "
+                         "export again."));
+        owner->setValueQuietly(QString("Bob"));
+        QVERIFY(f.manager().exportProfiles(f.dir().filePath("settings.xml"), true));
+        QVERIFY(f.dir().readFile("settings.xml").contains("\t\t<owner>Bob</owner>\n"));
     }
 
     // The shipped default profile files import into profiles inside their variant's limits:

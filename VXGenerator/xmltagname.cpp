@@ -1,4 +1,4 @@
-#include "HEXGeneratorParser/xmltagname.h"
+#include "VXGenerator/xmltagname.h"
 
 namespace XMLGeneratorParser {
 
