@@ -187,8 +187,8 @@ void start(QProcess* process, const QStringList& arguments, QObject* context,
     auto* watch = new QTimer(process);
     watch->setSingleShot(true);
     QObject::connect(watch, &QTimer::timeout, context, std::move(hung));
-    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
-                     watch, &QTimer::stop);
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), watch,
+                     &QTimer::stop);
     QObject::connect(process, &QProcess::errorOccurred, watch,
                      [watch](QProcess::ProcessError error) {
                          if (error == QProcess::FailedToStart) {

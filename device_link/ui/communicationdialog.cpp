@@ -171,7 +171,8 @@ bool CommunicationDialog::profilesMayBeErased() const {
         return false;  // the write that followed the erase went through
     }
     for (const QObject* child : children()) {
-        if (auto* writer = qobject_cast<const UploadProfiles*>(child); writer && writer->eraseBegan()) {
+        if (auto* writer = qobject_cast<const UploadProfiles*>(child);
+            writer && writer->eraseBegan()) {
             return true;
         }
     }

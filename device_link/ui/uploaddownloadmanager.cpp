@@ -162,8 +162,7 @@ bool UploadDownloadManager::failureKeepsConnection(CommunicationDialog* dialog,
         // After the dialog's own failure box (or its closing), once it has gone.
         connect(dialog, &QObject::destroyed, this, [this]() {
             QTimer::singleShot(0, this, [this]() {
-                showBox(window(), QMessageBox::Warning, erasedTitle(), erasedText(),
-                        Qt::RichText);
+                showBox(window(), QMessageBox::Warning, erasedTitle(), erasedText(), Qt::RichText);
             });
         });
         return true;

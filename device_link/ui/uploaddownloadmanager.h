@@ -27,14 +27,16 @@ class CommunicationDialog;
 // leaves the connected state, so that nothing can be written to it.
 //
 // A Save Data whose write fails once the erase of the profile area has begun may have left
-// the charger without its profiles, while the profile list still holds them. Such a failure does not leave the connected state: a box says that the
-// charger's profiles may have been erased and that the list is kept, and Save Data stays
-// available to write the list again. Until then, on that port, the charger read when
-// connecting stays the reference of the device check, and a profile area that reads back
-// blank (no device structs at all) passes it; failed transfers there keep the connected state,
-// and a Read Data that finds the area blank says so and keeps it too. Any other charger is
-// still refused. The allowance ends when the list has been written, when a readable image has
-// been imported, at a device mismatch, at Disconnect and at the next Connect.
+// the charger without its profiles, while the profile list still holds them. Such a failure
+// does not leave the connected state: a box says that the charger's profiles may have been
+// erased and that the list is kept, and Save Data stays available to write the list again.
+// Until then the charger read when connecting stays the reference of the device check, and a
+// profile area that reads back blank (no version, hardware-version or barcode struct) passes
+// it; failed transfers keep the connected state, and a Read Data that finds no profiles says
+// so and keeps it too. Any other charger is still refused, and a blank area is refused at any
+// other time. The allowance ends when the list has been written, when a readable image has
+// been imported, at a device mismatch, at Disconnect, at the next Connect and when the port
+// changes.
 //
 // The parent is the main window, the parent of every dialog and box opened here; the HEX
 // manager is not owned.

@@ -237,8 +237,7 @@ class DeviceLinkTest : public QObject {
             return false;
         }
         const bool ok = bools(writes) == QList<bool>{true} &&
-                        bench->runs().mid(runsBefore) ==
-                            QStringList{kRead, kErase, kWrite, kRead};
+                        bench->runs().mid(runsBefore) == QStringList{kRead, kErase, kWrite, kRead};
         dialog->close();
         return ok && settle([&]() { return dialog.isNull(); }, 2000);
     }
@@ -762,8 +761,8 @@ private slots:
         QTest::newRow("write hangs") << QStringList{"none", "none", "hang"} << 0 << true << true;
         QTest::newRow("write lingers after its work")
             << QStringList{"none", "none", "linger"} << 0 << true << false;
-        QTest::newRow("erase hangs, dialog closed") << QStringList{"none", "hang"} << 3 << false
-                                                    << false;
+        QTest::newRow("erase hangs, dialog closed")
+            << QStringList{"none", "hang"} << 3 << false << false;
         QTest::newRow("write hangs, dialog closed")
             << QStringList{"none", "none", "hang"} << 4 << false << true;
     }

@@ -22,9 +22,9 @@ using TransferTests::ChargerBench;
 using TransferTests::settle;
 using TransferTests::shot;
 using TransferTests::UploaderPids;
-using UploadDownload::UploaderRuns;
 using UploadDownload::CommunicationDialog;
 using UploadDownload::ConnectDialog;
+using UploadDownload::UploaderRuns;
 
 namespace {
 // Word 0x9C00 = 11 22 33, word 0x9C02 = 44 55 66, written by hand.

@@ -467,8 +467,7 @@ private slots:
         QTest::addColumn<QStringList>("runs");
         QTest::newRow("read") << "read" << QByteArray("hang\n") << QStringList{"-l"};
         QTest::newRow("erase") << "erase" << QByteArray("hang\n") << QStringList{"-E"};
-        QTest::newRow("write") << "write" << QByteArray("none\nhang\n")
-                               << QStringList{"-E", "-w"};
+        QTest::newRow("write") << "write" << QByteArray("none\nhang\n") << QStringList{"-E", "-w"};
     }
     void abortEndsTheRun() {
         QFETCH(QString, step);
