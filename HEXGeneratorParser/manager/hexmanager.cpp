@@ -69,6 +69,10 @@ int HEXManager::getNumProfilesAllowed() const {
     return HexUtility::getNumProfilesAllowed(generator);
 }
 
+void HEXManager::setBlankProfileAreaAccepted(bool accepted) {
+    blankProfileAreaAccepted = accepted;
+}
+
 bool HEXManager::rowsFitImage(int rows) const {
     return rows <= numProfilesAllowed;
 }
@@ -288,6 +292,7 @@ void HEXManager::compareVantorelAndVX() {
         return;
     }
     bool match = true;
+    int deviceStructsRead = 0;
     for (const ImportProfiles::ParsedFSElement* element : elements) {
         HParser::StructSettings* read = element->toStructSettings(generator);
         if (read == nullptr) {
@@ -295,6 +300,9 @@ void HEXManager::compareVantorelAndVX() {
         }
         const HParser::StructSettings* known =
             generator->findDeviceInfoStruct(read->getDescriptiveName());
+        if (known != nullptr) {
+            ++deviceStructsRead;
+        }
         const bool differs = known != nullptr && !known->equals(read);
         delete read;
         if (differs) {
@@ -303,6 +311,12 @@ void HEXManager::compareVantorelAndVX() {
         }
     }
     qDeleteAll(elements);
+    if (match && deviceStructsRead == 0 && !blankProfileAreaAccepted) {
+        // Nothing read tells which charger this is.
+        std::printf("No version, hardware version or barcode read from the Vantorel\n");
+        std::fflush(stdout);
+        match = false;
+    }
     emit vantorelAndVXMatch(match);
 }
 

@@ -47,6 +47,10 @@ public:
     int getNumProfiles() const;
     // Profiles the image can hold with the definitions loaded now.
     int getNumProfilesAllowed() const;
+    // Whether the device checks from now on take an image without version, hardware-version
+    // and barcode structs for the connected charger's (the device link allows it for the
+    // charger that one of its own failed writes may have erased). Off at first.
+    void setBlankProfileAreaAccepted(bool accepted);
 
 signals:
     void deleteAllProfiles();
@@ -65,7 +69,9 @@ public slots:
     // once its emission has returned.
     void importFSElements();
     // Emits vantorelAndVXMatch: whether the version, hardware version and barcode read into
-    // "fs_to_read.hex" equal those of the loaded definitions.
+    // "fs_to_read.hex" equal those of the loaded definitions. An image that holds none of
+    // them (an erased profile area) cannot show that it comes from the connected charger: it
+    // matches only while blank profile areas are accepted.
     void compareVantorelAndVX();
 
 private:
@@ -94,6 +100,7 @@ private:
     QString importFileName;
     QString lastFolder;
     int numProfilesAllowed;
+    bool blankProfileAreaAccepted = false;
 
     // The import under way (passDepth > 0), and a failure of a pass reached through a signal,
     // kept until the emitting pass can throw it.

@@ -16,7 +16,31 @@ void DownloadProfiles::downloadHEX() {
     UploaderRuns::whenFree(port, this, [this]() { startRun(); });
 }
 
+void DownloadProfiles::abort() {
+    aborted = true;
+    endProcess();
+}
+
+void DownloadProfiles::endProcess() {
+    QProcess* running = process;
+    process = nullptr;
+    if (running != nullptr) {
+        running->disconnect(this);
+        UploaderRuns::end(running);
+    }
+}
+
+void DownloadProfiles::onHung() {
+    QTextStream(stdout) << "The uploader's read did not end within "
+                        << UploaderRuns::runTimeLimitMs() << " ms; it was ended" << Qt::endl;
+    endProcess();
+    emit errorDownloading();
+}
+
 void DownloadProfiles::startRun() {
+    if (aborted) {
+        return;
+    }
     const QString target = SharedNames::fsToReadFile;
     const QFileInfo stale(target);
     if (stale.exists() || stale.isSymLink()) {
@@ -35,7 +59,8 @@ void DownloadProfiles::startRun() {
             SLOT(downloadHEXFinished(int, QProcess::ExitStatus)));
     connect(process, SIGNAL(errorOccurred(QProcess::ProcessError)), this,
             SLOT(onProcessError(QProcess::ProcessError)));
-    UploaderCommand::start(process, UploaderCommand::readArguments(port));
+    UploaderCommand::start(process, UploaderCommand::readArguments(port), this,
+                           [this]() { onHung(); });
 }
 
 void DownloadProfiles::downloadHEXFinished(int exitCode, QProcess::ExitStatus status) {

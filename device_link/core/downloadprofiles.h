@@ -12,7 +12,9 @@ namespace UploadDownload {
 // cannot be started through the process error, every other failure (a crash included) through
 // the finished slot. Any earlier "fs_to_read.hex" is removed before the run, so a run that
 // leaves no file can never pass old data off as the charger's. A read on a port that another
-// uploader run is using waits for that run to end.
+// uploader run is using waits for that run to end. A run that has not ended within the run
+// time limit (UploaderRuns::runTimeLimitMs) is taken for hung: it is ended and reported as a
+// failed read.
 class DownloadProfiles : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +23,9 @@ public:
 
     // Starts the read run and returns at once.
     void downloadHEX();
+    // Gives the read up without a report: a run still going is ended (without waiting for
+    // it), a read still waiting for its port never starts.
+    void abort();
 
 signals:
     void errorDownloading();
@@ -34,9 +39,12 @@ private slots:
 
 private:
     void startRun();
+    void onHung();
+    void endProcess();
 
     QProcess* process = nullptr;
     QString port;
+    bool aborted = false;
 };
 
 }  // namespace UploadDownload

@@ -55,6 +55,20 @@ void scheduleDispatch(const QString& k) {
     QTimer::singleShot(0, QCoreApplication::instance(), [k]() { dispatch(k); });
 }
 
+int& runTimeLimit() {
+    static int limit = UploaderRuns::defaultRunTimeLimitMs;
+    return limit;
+}
+
+// Holds the processes of ended runs until they have been reaped.
+QObject* reaper() {
+    static QPointer<QObject> holder;
+    if (!holder) {
+        holder = new QObject(QCoreApplication::instance());
+    }
+    return holder;
+}
+
 void release(const QString& k, const QProcess* process) {
     PortState& state = ports()[k];
     if (state.holder && state.holder != process) {
@@ -109,6 +123,34 @@ bool UploaderRuns::isBusy(const QString& port) {
     return it != ports().constEnd() && it->holder;
 }
 
+void UploaderRuns::end(QProcess* process) {
+    if (process == nullptr) {
+        return;
+    }
+    process->setParent(reaper());
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                     process, &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             process->deleteLater();
+                         }
+                     });
+    process->kill();
+}
+
+int UploaderRuns::runTimeLimitMs() {
+    return runTimeLimit();
+}
+
+void UploaderRuns::setRunTimeLimitMs(int ms) {
+    runTimeLimit() = ms > 0 ? ms : defaultRunTimeLimitMs;
+}
+
 namespace UploaderCommand {
 
 QString program() {
@@ -139,9 +181,25 @@ QStringList writeArguments(const QString& port) {
             QStringLiteral("-w"), SharedNames::fsToWriteFile};
 }
 
-void start(QProcess* process, const QStringList& arguments) {
+void start(QProcess* process, const QStringList& arguments, QObject* context,
+           std::function<void()> hung) {
+    // The watch goes with the process; it stops when the run ends in any way.
+    auto* watch = new QTimer(process);
+    watch->setSingleShot(true);
+    QObject::connect(watch, &QTimer::timeout, context, std::move(hung));
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), watch,
+                     &QTimer::stop);
+    QObject::connect(process, &QProcess::errorOccurred, watch,
+                     [watch](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             watch->stop();
+                         }
+                     });
     process->setStandardOutputFile(logFile(), QIODevice::Append);
     process->start(program(), arguments, QIODevice::ReadWrite);
+    if (process->state() != QProcess::NotRunning) {
+        watch->start(UploaderRuns::runTimeLimitMs());
+    }
 }
 
 }  // namespace UploaderCommand

@@ -30,6 +30,21 @@ public:
 
     // True while a run holds the port.
     static bool isBusy(const QString& port);
+
+    // Ends a run that is still going without waiting for it: the program is killed, and the
+    // QProcess is kept (away from its former owner) until it has been reaped, then deleted.
+    // Until then the port stays claimed, so the next run on it starts once the killed one is
+    // really gone. Callers disconnect their own slots from the process first.
+    static void end(QProcess* process);
+
+    // How long one uploader run may go on before it is taken for hung: it is then ended and
+    // reported as failed. A healthy run of the profile area takes well under a second with
+    // the simulated uploader (about six output lines; a few seconds when each line is made
+    // to come slowly), and a few seconds on a real bootloader link; the limit is far above.
+    static constexpr int defaultRunTimeLimitMs = 60000;
+    static int runTimeLimitMs();
+    // Changes the limit for the runs started from now on; 0 or less restores the default.
+    static void setRunTimeLimitMs(int ms);
 };
 
 // The uploader's command lines and how a run is started.
@@ -45,8 +60,10 @@ QStringList eraseArguments(const QString& port);
 // Write of "fs_to_write.hex".
 QStringList writeArguments(const QString& port);
 // Sends the process's standard output to the log (appending) and starts it in read-write
-// mode; returns at once.
-void start(QProcess* process, const QStringList& arguments);
+// mode; returns at once. When the run has not ended within UploaderRuns::runTimeLimitMs(),
+// `hung` is called once (in `context`; dropped with it).
+void start(QProcess* process, const QStringList& arguments, QObject* context,
+           std::function<void()> hung);
 }  // namespace UploaderCommand
 
 }  // namespace UploadDownload

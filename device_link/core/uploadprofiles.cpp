@@ -20,11 +20,37 @@ QProcess* UploadProfiles::newProcess() {
     return process;
 }
 
+void UploadProfiles::abort() {
+    aborted = true;
+    endProcesses();
+}
+
+void UploadProfiles::endProcesses() {
+    for (QProcess** slot : {&eraseProcess, &writeProcess}) {
+        QProcess* running = *slot;
+        *slot = nullptr;
+        if (running != nullptr) {
+            running->disconnect(this);
+            UploaderRuns::end(running);
+        }
+    }
+}
+
+void UploadProfiles::onHung(const char* run) {
+    QTextStream(stdout) << "The uploader's " << run << " did not end within "
+                        << UploaderRuns::runTimeLimitMs() << " ms; it was ended" << Qt::endl;
+    endProcesses();
+    emit errorUploading();
+}
+
 void UploadProfiles::eraseProfiles() {
     UploaderRuns::whenFree(port, this, [this]() { startErase(); });
 }
 
 void UploadProfiles::startErase() {
+    if (aborted) {
+        return;
+    }
     if (!QFileInfo(SharedNames::fsToWriteFile).isFile()) {
         QTextStream(stdout) << SharedNames::fsToWriteFile << " is missing; nothing erased"
                             << Qt::endl;
@@ -34,7 +60,9 @@ void UploadProfiles::startErase() {
     eraseProcess = newProcess();
     connect(eraseProcess, SIGNAL(finished(int, QProcess::ExitStatus)), this,
             SLOT(eraseFinished(int, QProcess::ExitStatus)));
-    UploaderCommand::start(eraseProcess, UploaderCommand::eraseArguments(port));
+    eraseStarted = true;
+    UploaderCommand::start(eraseProcess, UploaderCommand::eraseArguments(port), this,
+                           [this]() { onHung("erase"); });
 }
 
 void UploadProfiles::flashProfiles() {
@@ -42,10 +70,14 @@ void UploadProfiles::flashProfiles() {
 }
 
 void UploadProfiles::startWrite() {
+    if (aborted) {
+        return;
+    }
     writeProcess = newProcess();
     connect(writeProcess, SIGNAL(finished(int, QProcess::ExitStatus)), this,
             SLOT(flashFinished(int, QProcess::ExitStatus)));
-    UploaderCommand::start(writeProcess, UploaderCommand::writeArguments(port));
+    UploaderCommand::start(writeProcess, UploaderCommand::writeArguments(port), this,
+                           [this]() { onHung("write"); });
 }
 
 void UploadProfiles::eraseFinished(int exitCode, QProcess::ExitStatus status) {
@@ -70,6 +102,9 @@ void UploadProfiles::onProcessError(QProcess::ProcessError error) {
     // Only a program that never started has no finished() to come; every other failure is
     // judged once, in the finished slot of its run.
     if (error == QProcess::FailedToStart) {
+        if (sender() == eraseProcess) {
+            eraseStarted = false;  // nothing was run, nothing erased
+        }
         emit errorUploading();
     }
 }

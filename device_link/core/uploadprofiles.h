@@ -12,7 +12,9 @@ namespace UploadDownload {
 // Every failed transfer is reported exactly once through errorUploading(). The erase is not
 // started when "fs_to_write.hex" is missing (the profile area would be left empty). The two
 // runs hold the port together: no other uploader run on the port comes between them, and a
-// transfer on a port that another run is using waits for that run to end.
+// transfer on a port that another run is using waits for that run to end. A run that has not
+// ended within the run time limit (UploaderRuns::runTimeLimitMs) is taken for hung: it is
+// ended and reported as a failed transfer.
 class UploadProfiles : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +25,12 @@ public:
     void eraseProfiles();
     // Starts the write run.
     void flashProfiles();
+    // Gives the transfer up without a report: a run still going is ended (without waiting for
+    // it), a run still waiting for its port never starts.
+    void abort();
+    // True once the erase run has been started: from then on the profile area may have been
+    // erased, whatever the outcome.
+    bool eraseBegan() const { return eraseStarted; }
 
 signals:
     void errorUploading();
@@ -39,10 +47,14 @@ private:
     void startErase();
     void startWrite();
     QProcess* newProcess();
+    void onHung(const char* run);
+    void endProcesses();
 
     QProcess* eraseProcess = nullptr;
     QProcess* writeProcess = nullptr;
     QString port;
+    bool aborted = false;
+    bool eraseStarted = false;
 };
 
 }  // namespace UploadDownload

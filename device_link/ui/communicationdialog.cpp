@@ -103,6 +103,7 @@ void CommunicationDialog::writeSuccess() {
         return;
     }
     runGoing = false;
+    written = true;
     if (mode == WriteSettings) {
         ui->okButton->setEnabled(true);
         ui->bar->setRange(0, 100);
@@ -165,16 +166,34 @@ void CommunicationDialog::showFailure() {
     ui->okButton->setEnabled(true);
 }
 
+bool CommunicationDialog::profilesMayBeErased() const {
+    if (written) {
+        return false;  // the write that followed the erase went through
+    }
+    for (const QObject* child : children()) {
+        if (auto* writer = qobject_cast<const UploadProfiles*>(child);
+            writer && writer->eraseBegan()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CommunicationDialog::reportAbortOnce() {
     if (!runGoing || aborted) {
         return;
     }
     aborted = true;
     runGoing = false;
-    // The run's processes end with the dialog; their reports must not come after this one.
+    // The run's uploader is ended now, not waited for; its reports must not come after this
+    // one.
     for (QObject* child : children()) {
-        if (qobject_cast<DownloadProfiles*>(child) || qobject_cast<UploadProfiles*>(child)) {
-            child->disconnect(this);
+        if (auto* reader = qobject_cast<DownloadProfiles*>(child)) {
+            reader->disconnect(this);
+            reader->abort();
+        } else if (auto* writer = qobject_cast<UploadProfiles*>(child)) {
+            writer->disconnect(this);
+            writer->abort();
         }
     }
     emit settingsWrite(false);

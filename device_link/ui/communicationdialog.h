@@ -11,8 +11,11 @@ namespace UploadDownload {
 // steps of its mode in order, shows a busy bar and a status line and reports the outcome.
 // Deletes itself when closed; shows itself when constructed.
 //
-// Its workers belong to it, so closing it ends a run still going. Such a close is reported as
-// a failed transfer (settingsWrite(false)), once; a close after the outcome reports nothing.
+// Its workers belong to it, so closing it ends a run still going: the uploader is killed
+// without the dialog waiting for it, and the port is free again once it has gone. Such a close
+// is reported as a failed transfer (settingsWrite(false)), once; a close after the outcome
+// reports nothing. A run that hangs is ended by its worker's time limit and reported as a
+// failure like any other.
 class CommunicationDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +36,9 @@ public:
 
     // True while an uploader run of this dialog is going.
     bool isRunGoing() const { return runGoing; }
+    // True once an erase of the profile area has been started by this dialog and no write has
+    // gone through after it: the charger's profiles may be gone.
+    bool profilesMayBeErased() const;
 
 signals:
     void settingsRead();
@@ -60,6 +66,7 @@ private:
     int readsDone = 0;
     bool runGoing = false;
     bool aborted = false;
+    bool written = false;
 };
 
 }  // namespace UploadDownload

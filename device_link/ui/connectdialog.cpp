@@ -1,5 +1,6 @@
 #include "device_link/ui/connectdialog.h"
 
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -116,10 +117,35 @@ void ConnectDialog::on_okButtonPressed() {
     const QString port = ui->comPortsDropdown->currentText();
     emit COMPortChosen(port);
 
-    auto* worker = new DownloadProfiles(PortEnumerator::devicePath(port), parent());
+    worker = new DownloadProfiles(PortEnumerator::devicePath(port), parent());
     connect(worker, SIGNAL(finished()), this, SLOT(connectSuccess()));
     connect(worker, SIGNAL(errorDownloading()), this, SLOT(connectFail()));
     worker->downloadHEX();
+}
+
+void ConnectDialog::endReadOnClose() {
+    if (!reading) {
+        return;
+    }
+    reading = false;
+    if (worker) {
+        worker->disconnect(this);
+        worker->abort();
+        // Nothing will come of it any more.
+        worker->deleteLater();
+    }
+    emit settingsWrite(false);
+}
+
+void ConnectDialog::closeEvent(QCloseEvent* event) {
+    endReadOnClose();
+    QDialog::closeEvent(event);
+}
+
+void ConnectDialog::done(int result) {
+    // Escape closes a dialog without a close event.
+    endReadOnClose();
+    QDialog::done(result);
 }
 
 void ConnectDialog::connectSuccess() {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include "device_link/core/portinfo.h"
@@ -11,12 +12,17 @@ class Ui_ConnectDialog;
 
 namespace UploadDownload {
 
+class DownloadProfiles;
+
 // Lets the user pick the charger's port from a live list and reads the profile area once to
 // prove the connection. Deletes itself when closed.
 //
-// The read's worker belongs to the dialog's parent: closing the dialog during a read lets the
-// read run to its end without a report. While a read is going the Connect button stays
-// disabled, whatever ports come and go, so that no second run is started beside it.
+// The read's worker belongs to the dialog's parent. Closing the dialog during a read ends the
+// read (the uploader is killed without the dialog waiting for it, so the port is free for the
+// next Connect) and reports it once as failed (settingsWrite(false)). A read that hangs is
+// ended by its worker's time limit and fails like any other. While a read is going the
+// Connect button stays disabled, whatever ports come and go, so that no second run is
+// started beside it.
 class ConnectDialog : public QDialog {
     Q_OBJECT
 public:
@@ -41,13 +47,19 @@ public slots:
     void onDevicesConnected(QList<PortInfo> ports);
     void onDevicesDisconnected(QList<PortInfo> ports);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
 private:
     void fillPortList();
     void showNoPorts();
+    void endReadOnClose();
 
     Ui_ConnectDialog* ui;
     COMDeviceWatcher* watcher;
     bool reading = false;
+    QPointer<DownloadProfiles> worker;
 };
 
 }  // namespace UploadDownload

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
 
 #include "HEXGeneratorParser/manager/hexmanager.h"
@@ -45,6 +46,8 @@ QString UploadDownloadManager::devicePath() const {
 // ---- Connect and Read Data ------------------------------------------------------------
 
 void UploadDownloadManager::on_connectButtonPressed() {
+    // A new connection: nothing allowed for the last charger carries over to it.
+    endRewriteAllowance();
     auto* dialog = new ConnectDialog(window());
     connect(dialog, SIGNAL(COMPortChosen(QString)), this, SLOT(on_COMPortChosen(QString)));
     dialog->show();
@@ -52,13 +55,16 @@ void UploadDownloadManager::on_connectButtonPressed() {
 }
 
 void UploadDownloadManager::on_COMPortChosen(QString chosen) {
+    if (chosen != port) {
+        endRewriteAllowance();
+    }
     port = chosen;
 }
 
 void UploadDownloadManager::on_readButtonPressed() {
     auto* dialog = new CommunicationDialog(window(), CommunicationDialog::Read);
     dialog->setPort(devicePath());
-    connect(dialog, SIGNAL(settingsWrite(bool)), this, SIGNAL(settingsWrite(bool)));
+    connect(dialog, SIGNAL(settingsWrite(bool)), this, SLOT(onReadDone(bool)));
     connect(dialog, SIGNAL(settingsRead()), this, SLOT(importFSElements()));
     dialog->start();
 }
@@ -117,6 +123,87 @@ void UploadDownloadManager::showUnsupportedHardware() {
                            "nothing will be written to it."));
 }
 
+QString UploadDownloadManager::erasedTitle() {
+    return QStringLiteral("Profiles May Be Erased");
+}
+
+QString UploadDownloadManager::erasedText() {
+    return QStringLiteral(
+        "Writing to the Vantorel failed after the erase of its profile area had begun, so the "
+        "Vantorel's profiles may have been erased.<br/><br/>The profiles in the list are "
+        "kept. Check the connection, then press Save Data to write them to this Vantorel "
+        "again.");
+}
+
+QString UploadDownloadManager::blankAreaTitle() {
+    return QStringLiteral("No Profiles on the Vantorel");
+}
+
+QString UploadDownloadManager::blankAreaText() {
+    return QStringLiteral(
+        "The Vantorel holds no profiles: they were erased when the last write to it "
+        "failed.<br/><br/>The profiles in the list are kept. Press Save Data to write them to "
+        "this Vantorel again.");
+}
+
+void UploadDownloadManager::endRewriteAllowance() {
+    profilesMayBeErased = false;
+}
+
+void UploadDownloadManager::leaveConnectedState() {
+    endRewriteAllowance();
+    emit settingsRead(false);
+}
+
+bool UploadDownloadManager::failureKeepsConnection(CommunicationDialog* dialog,
+                                                   bool writesTheList) {
+    if (writesTheList && dialog != nullptr && dialog->profilesMayBeErased()) {
+        profilesMayBeErased = true;
+        // After the dialog's own failure box (or its closing), once it has gone.
+        connect(dialog, &QObject::destroyed, this, [this]() {
+            QTimer::singleShot(0, this, [this]() {
+                showBox(window(), QMessageBox::Warning, erasedTitle(), erasedText(), Qt::RichText);
+            });
+        });
+        return true;
+    }
+    // The list may be the only copy of the charger's profiles: Save Data stays available.
+    return profilesMayBeErased;
+}
+
+void UploadDownloadManager::onReadDone(bool ok) {
+    if (!ok && failureKeepsConnection(qobject_cast<CommunicationDialog*>(sender()), false)) {
+        return;
+    }
+    emit settingsWrite(ok);
+}
+
+void UploadDownloadManager::onProfilesWritten(bool written) {
+    if (written) {
+        endRewriteAllowance();
+        emit settingsWrite(true);
+        return;
+    }
+    if (failureKeepsConnection(qobject_cast<CommunicationDialog*>(sender()), true)) {
+        return;
+    }
+    emit settingsWrite(false);
+}
+
+void UploadDownloadManager::onSettingsWritten(bool written) {
+    if (written) {
+        endRewriteAllowance();
+        emit unitSettingsWrite(true);
+        return;
+    }
+    // The pane's save writes the profiles of the last read, not the list: its failure is
+    // reported as always, unless the list is already waiting to be written again.
+    if (failureKeepsConnection(qobject_cast<CommunicationDialog*>(sender()), false)) {
+        return;
+    }
+    emit unitSettingsWrite(false);
+}
+
 void UploadDownloadManager::onImportedWithHardwareDefinitions(bool read) {
     if (read) {
         importedWithHardwareDefinitions = true;
@@ -135,8 +222,15 @@ void UploadDownloadManager::importFSElements() {
         if (readBack) {
             readBack->showFailure();
         }
+        if (code == 3 && profilesMayBeErased) {
+            // The charger that a failed write erased: nothing on it to import, and the list
+            // stays the one to write to it.
+            showBox(window(), QMessageBox::Warning, blankAreaTitle(), blankAreaText(),
+                    Qt::RichText);
+            return;
+        }
         showImportError(code);
-        emit settingsRead(false);
+        leaveConnectedState();
         return;
     }
     if (!importedWithHardwareDefinitions) {
@@ -146,8 +240,11 @@ void UploadDownloadManager::importFSElements() {
             readBack->showFailure();
         }
         showUnsupportedHardware();
-        emit settingsRead(false);
+        leaveConnectedState();
+        return;
     }
+    // The charger holds readable profiles again, now in the list.
+    endRewriteAllowance();
 }
 
 // ---- Save Data --------------------------------------------------------------------------
@@ -174,7 +271,10 @@ void UploadDownloadManager::on_writeButtonPressed() {
     auto* dialog = new CommunicationDialog(window(), CommunicationDialog::WriteProfiles);
     writeDialog = dialog;
     dialog->setPort(devicePath());
-    connect(dialog, SIGNAL(settingsWrite(bool)), this, SIGNAL(settingsWrite(bool)));
+    // Only the charger whose write failed may read back blank and still count as the one
+    // connected.
+    hexManager->setBlankProfileAreaAccepted(profilesMayBeErased);
+    connect(dialog, SIGNAL(settingsWrite(bool)), this, SLOT(onProfilesWritten(bool)));
     connect(dialog, SIGNAL(settingsRead()), hexManager, SLOT(compareVantorelAndVX()));
     connect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
     dialog->start();
@@ -190,6 +290,7 @@ void UploadDownloadManager::continueWithWrite(bool match) {
     if (!match) {
         dialog->showMismatch();
         disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
+        endRewriteAllowance();
         emit settingsWrite(false);
         return;
     }
@@ -225,14 +326,14 @@ void UploadDownloadManager::saveUnitSettingsToVan(QList<ProfileSettings*> profil
     }
     auto* dialog = new CommunicationDialog(window(), CommunicationDialog::WriteSettings);
     dialog->setPort(devicePath());
-    connect(dialog, SIGNAL(settingsWrite(bool)), this, SIGNAL(unitSettingsWrite(bool)));
+    connect(dialog, SIGNAL(settingsWrite(bool)), this, SLOT(onSettingsWritten(bool)));
     dialog->start();
 }
 
 // ---- Disconnect and reset ---------------------------------------------------------------
 
 void UploadDownloadManager::on_disconnectButtonPressed() {
-    emit settingsRead(false);
+    leaveConnectedState();
     ResetFrame::send(port, window());
 }
 

@@ -26,6 +26,18 @@ class CommunicationDialog;
 // user is told that the charger's hardware version is not supported, and settingsRead(false)
 // leaves the connected state, so that nothing can be written to it.
 //
+// A Save Data whose write fails once the erase of the profile area has begun may have left
+// the charger without its profiles, while the profile list still holds them. Such a failure
+// does not leave the connected state: a box says that the charger's profiles may have been
+// erased and that the list is kept, and Save Data stays available to write the list again.
+// Until then the charger read when connecting stays the reference of the device check, and a
+// profile area that reads back blank (no version, hardware-version or barcode struct) passes
+// it; failed transfers keep the connected state, and a Read Data that finds no profiles says
+// so and keeps it too. Any other charger is still refused, and a blank area is refused at any
+// other time. The allowance ends when the list has been written, when a readable image has
+// been imported, at a device mismatch, at Disconnect, at the next Connect and when the port
+// changes.
+//
 // The parent is the main window, the parent of every dialog and box opened here; the HEX
 // manager is not owned.
 class UploadDownloadManager : public QObject {
@@ -35,6 +47,16 @@ public:
 
     // The stored port name (such as COM3), without the device prefix; empty before any.
     QString getPort() const { return port; }
+    // True while the charger on the stored port may have been erased by a failed write whose
+    // profiles the list still holds (see above).
+    bool awaitsRewrite() const { return profilesMayBeErased; }
+
+    // The texts of the box shown after a write that failed once the erase had begun, and of
+    // the box of a Read Data that then finds the profile area blank.
+    static QString erasedTitle();
+    static QString erasedText();
+    static QString blankAreaTitle();
+    static QString blankAreaText();
 
     // The texts of the import-failure boxes, by error code.
     static QString importErrorTitle(int code);
@@ -65,12 +87,24 @@ public slots:
 
 private slots:
     void onImportedWithHardwareDefinitions(bool read);
+    // The outcome of a progress dialog's transfer, before it goes on as settingsWrite or
+    // unitSettingsWrite.
+    void onProfilesWritten(bool written);
+    void onSettingsWritten(bool written);
+    void onReadDone(bool ok);
 
 private:
     QWidget* window() const;
     QString devicePath() const;
     void showImportError(int code);
     void showUnsupportedHardware();
+    // Whether a failed transfer of this dialog keeps the connected state. A Save Data whose
+    // write failed after the erase had begun (writesTheList) starts the allowance and shows
+    // the erased box once the dialog has gone; any failure keeps the connection while the
+    // allowance holds.
+    bool failureKeepsConnection(CommunicationDialog* dialog, bool writesTheList);
+    void endRewriteAllowance();
+    void leaveConnectedState();
 
     QString port;
     HEXGeneratorParser::HEXManager* hexManager;
@@ -79,6 +113,8 @@ private:
     QPointer<CommunicationDialog> writeDialog;
     // Set when the import under way ran its pass with hardware-specific definitions.
     bool importedWithHardwareDefinitions = false;
+    // Set when a write to the charger on the stored port failed after its erase had begun.
+    bool profilesMayBeErased = false;
 };
 
 }  // namespace UploadDownload

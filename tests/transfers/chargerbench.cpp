@@ -1,9 +1,16 @@
 #include "tests/transfers/chargerbench.h"
 
+#include <signal.h>
+
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
+#include <cerrno>
 
 #include "device_link/core/portenumerator.h"
 
@@ -167,6 +174,62 @@ void shot(QWidget* widget, const QString& name) {
     }
     QDir().mkpath(QString::fromLocal8Bit(folder));
     widget->grab().save(QString::fromLocal8Bit(folder) + '/' + name + ".png");
+}
+
+BoxShots::BoxShots(const QString& name) : name(name) {
+    qApp->installEventFilter(this);
+}
+
+BoxShots::~BoxShots() {
+    qApp->removeEventFilter(this);
+}
+
+bool BoxShots::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+            shot(box, name + '-' + QString::number(++count));
+        }
+    }
+    return false;
+}
+
+UploaderPids::UploaderPids(QObject* root) : root(root) {
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &UploaderPids::sample);
+    timer->start(5);
+}
+
+void UploaderPids::sample() {
+    // Runs that were ended move away from their window until they are reaped.
+    QList<QProcess*> processes = qApp->findChildren<QProcess*>();
+    if (root) {
+        processes += root->findChildren<QProcess*>();
+    }
+    for (const QProcess* p : processes) {
+        if (p->state() != QProcess::NotRunning && p->processId() > 0) {
+            pids.insert(p->processId());
+        }
+    }
+}
+
+bool UploaderPids::allGone(int timeoutMs) const {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        bool gone = true;
+        for (const qint64 pid : pids) {
+            if (!(::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)) {
+                gone = false;
+            }
+        }
+        if (gone) {
+            return true;
+        }
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QTest::qWait(10);
+    }
 }
 
 }  // namespace TransferTests

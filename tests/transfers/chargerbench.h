@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -73,6 +76,34 @@ QByteArray area(const QByteArray& image);
 
 // Saves a grab of the widget as NAME.png in the folder named by VANTOREL_SHOTS_DIR, when set.
 void shot(QWidget* widget, const QString& name);
+
+// While it lives, saves a grab of every message box as it is shown, as NAME-N.png (N from 1),
+// when VANTOREL_SHOTS_DIR is set.
+class BoxShots : public QObject {
+public:
+    explicit BoxShots(const QString& name);
+    ~BoxShots() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString name;
+    int count = 0;
+};
+
+// Ids of the uploader runs started below a widget, collected while it lives (every 5 ms), so
+// that a test can check that each of them has ended.
+class UploaderPids : public QObject {
+public:
+    explicit UploaderPids(QObject* root);
+    QSet<qint64> seen() const { return pids; }
+    // True once every run seen has ended and been reaped.
+    bool allGone(int timeoutMs = 5000) const;
+
+private:
+    void sample();
+    QPointer<QObject> root;
+    QSet<qint64> pids;
+};
 
 // Waits, running the event loop, until the condition holds or the time is up; then a little
 // longer, so that reports coming late are seen too.

@@ -206,6 +206,42 @@ class DeviceLinkTest : public QObject {
         return connectCharger(reads) && suite->connected && reads.count() == 1;
     }
 
+    // The profile area as Save Data writes the unedited list of "save_fsv2.hex", and as an
+    // erase leaves it.
+    static QByteArray writtenArea() { return area(TestSupport::readAll(fixture("save_fsv2.bin"))); }
+    static QByteArray erasedArea() { return area(QByteArray()); }
+
+    // Connect, then a Save Data whose write crashes after the erase: the charger is left
+    // erased, the suite connected with the list, and the rewrite allowed.
+    bool failWriteAfterErase() {
+        if (!startCharger(fixture("save_fsv2.hex")) || !connectOk() ||
+            !bench->queueFaults(kPort, {"none", "none", "crash"})) {
+            return false;
+        }
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);  // the failed transfer
+        boxes.answer(QMessageBox::Ok);  // the profiles may have been erased
+        suite->link->on_writeButtonPressed();
+        return settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }) &&
+               boxes.allAnswered() && suite->connected && suite->link->awaitsRewrite() &&
+               bench->profileArea(kPort) == erasedArea();
+    }
+
+    // Save Data that goes through: read, check, erase, write, read back.
+    bool saveSucceeds() {
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        const int runsBefore = bench->runs().size();
+        suite->link->on_writeButtonPressed();
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        if (!dialog || !settle([&]() { return status(dialog) == "Success!"; })) {
+            return false;
+        }
+        const bool ok = bools(writes) == QList<bool>{true} &&
+                        bench->runs().mid(runsBefore) == QStringList{kRead, kErase, kWrite, kRead};
+        dialog->close();
+        return ok && settle([&]() { return dialog.isNull(); }, 2000);
+    }
+
 private slots:
     void initTestCase() {
         if (QStandardPaths::findExecutable("socat").isEmpty()) {
@@ -226,6 +262,7 @@ private slots:
         QVERIFY(suite->generator.isMasterLoaded());
     }
     void cleanup() {
+        UploadDownload::UploaderRuns::setRunTimeLimitMs(0);
         delete suite;
         suite = nullptr;
         delete bench;
@@ -596,7 +633,8 @@ private slots:
     }
 
     // Every fault the simulated uploader can inject, at every step of Save Data: reported
-    // once, never as success, the list unchanged.
+    // once, never as success, the list unchanged. Once the erase has begun the charger may
+    // have lost its profiles: the connection stays, and a box says so.
     void saveDataFaults_data() {
         QTest::addColumn<int>("step");  // 0 read, 1 erase, 2 write, 3 read-back
         QTest::addColumn<QString>("fault");
@@ -631,7 +669,11 @@ private slots:
         ModalBoxRecorder boxes;
         const bool hang = fault == "hang";
         const bool badFile = fault == "truncated" || fault == "corrupt";
+        const bool afterErase = step == 1 || step == 2;
         if (!hang && !(badFile && step == 0)) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        if (afterErase) {
             boxes.answer(QMessageBox::Ok);
         }
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
@@ -674,26 +716,231 @@ private slots:
             }
             QCOMPARE(bench->profileArea(kPort),
                      area(TestSupport::readAll(fixture("save_fsv2.bin"))));
+        } else if (afterErase) {
+            QCOMPARE(written, QList<bool>{});
+            QCOMPARE(reads.count(), 0);
         } else {
             QCOMPARE(written, QList<bool>{false});
             QCOMPARE(reads.count(), 0);
         }
-        QCOMPARE(boxes.seen().size(), hang || (badFile && step == 0) ? 0 : 1);
+        QCOMPARE(boxes.seen().size(), (hang || (badFile && step == 0) ? 0 : 1) + afterErase);
         if (!hang && !badFile) {
             QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        }
+        if (afterErase) {
+            QCOMPARE(boxes.seen().last().title, UploadDownloadManager::erasedTitle());
         }
         QVERIFY(!looks.contains("Success!") || step == 3);
         QVERIFY(!looks.isEmpty());
         if (!hang) {
             QCOMPARE(looks.last(), QString("Failed!"));
         }
-        QVERIFY(!suite->connected);
+        QCOMPARE(suite->connected, afterErase);
+        QCOMPARE(suite->link->awaitsRewrite(), afterErase);
         QCOMPARE(bench->runs().size(), runsAtFault);
         QCOMPARE(suite->titles(), before);
         if (step <= 1) {
             QCOMPARE(bench->profileArea(kPort), seeded);
         }
         QVERIFY(!UploadDownload::UploaderRuns::isBusy("\\\\.\\COM7"));
+    }
+
+    // ---- a write that fails after its erase ---------------------------------------------
+
+    // However the write fails once its erase has begun, the list stays, the suite stays
+    // connected, a box says what happened, no uploader is left running, and Save Data then
+    // writes the list to the same charger byte for byte.
+    void failedWriteAfterEraseKeepsTheList_data() {
+        QTest::addColumn<QStringList>("faults");  // of Save Data's runs: read, erase, write
+        QTest::addColumn<int>("closeAtRun");      // close the dialog during this run (0: no)
+        QTest::addColumn<bool>("failureBox");     // the dialog's own "Failed!" box
+        QTest::addColumn<bool>("erased");         // the profile area afterwards
+        QTest::newRow("write crashes") << QStringList{"none", "none", "crash"} << 0 << true << true;
+        QTest::newRow("write fails") << QStringList{"none", "none", "exit:6"} << 0 << true << true;
+        QTest::newRow("erase crashes") << QStringList{"none", "crash"} << 0 << true << false;
+        QTest::newRow("write hangs") << QStringList{"none", "none", "hang"} << 0 << true << true;
+        QTest::newRow("write lingers after its work")
+            << QStringList{"none", "none", "linger"} << 0 << true << false;
+        QTest::newRow("erase hangs, dialog closed")
+            << QStringList{"none", "hang"} << 3 << false << false;
+        QTest::newRow("write hangs, dialog closed")
+            << QStringList{"none", "none", "hang"} << 4 << false << true;
+    }
+    void failedWriteAfterEraseKeepsTheList() {
+        QFETCH(QStringList, faults);
+        QFETCH(int, closeAtRun);
+        QFETCH(bool, failureBox);
+        QFETCH(bool, erased);
+        UploadDownload::UploaderRuns::setRunTimeLimitMs(1500);
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        const QStringList before = suite->titles();
+        QCOMPARE(bench->profileArea(kPort), writtenArea());
+        QVERIFY(bench->queueFaults(kPort, faults));
+
+        TransferTests::UploaderPids pids(&suite->window);
+        TransferTests::BoxShots shots(QString("devicelink-erased-") + QTest::currentDataTag());
+        ModalBoxRecorder boxes;
+        if (failureBox) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        boxes.answer(QMessageBox::Ok);
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        suite->link->on_writeButtonPressed();
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        if (closeAtRun > 0) {
+            QVERIFY(settle(
+                [&]() { return bench->runs().size() == closeAtRun && dialog->isRunGoing(); }));
+            dialog->close();
+        }
+        QVERIFY(settle([&]() { return boxes.allAnswered() && dialog.isNull(); }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), failureBox ? 2 : 1);
+        if (failureBox) {
+            QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        }
+        const ModalBoxRecorder::Box& box = boxes.seen().last();
+        QCOMPARE(box.title, UploadDownloadManager::erasedTitle());
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.text, UploadDownloadManager::erasedText());
+        QVERIFY(box.text.contains("may have been erased"));
+        QVERIFY(box.text.contains("The profiles in the list are kept"));
+        QVERIFY(box.text.contains("Save Data"));
+
+        // Still connected, with the list and the charger's definitions.
+        QCOMPARE(writes.count(), 0);
+        QCOMPARE(reads.count(), 0);
+        QVERIFY(suite->connected);
+        QCOMPARE(suite->disconnects, 0);
+        QVERIFY(!suite->generator.isMasterLoaded());
+        QCOMPARE(suite->titles(), before);
+        QVERIFY(suite->link->awaitsRewrite());
+        QCOMPARE(bench->profileArea(kPort), erased ? erasedArea() : writtenArea());
+        QVERIFY(!pids.seen().isEmpty());
+        QVERIFY(pids.allGone());
+        QVERIFY(!UploadDownload::UploaderRuns::isBusy("\\\\.\\COM7"));
+
+        // Save Data again: the same charger, blank or not, takes the list.
+        ModalBoxRecorder none;
+        QVERIFY(saveSucceeds());
+        QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), writtenArea().toHex(' '));
+        QCOMPARE(suite->titles(), before);
+        QVERIFY(suite->connected);
+        QVERIFY(!suite->link->awaitsRewrite());
+        QVERIFY(pids.allGone());
+    }
+
+    // After the failed write, neither a Read Data of the erased charger nor a failed Save
+    // Data loses the list or the connection; the next good Save Data writes it.
+    void theListStaysWritableUntilWritten() {
+        QVERIFY(failWriteAfterErase());
+        const QStringList titles = suite->titles();
+        TransferTests::BoxShots shots("devicelink-blank-read");
+
+        // Read Data finds nothing: it says so and keeps everything.
+        {
+            ModalBoxRecorder boxes;
+            boxes.answer(QMessageBox::Ok);
+            QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+            QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+            suite->link->on_readButtonPressed();
+            QVERIFY(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, UploadDownloadManager::blankAreaTitle());
+            QCOMPARE(boxes.seen().at(0).text, UploadDownloadManager::blankAreaText());
+            QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Warning);
+            QVERIFY(!bools(reads).contains(false));
+            QCOMPARE(writes.count(), 0);
+            QVERIFY(suite->connected);
+            QCOMPARE(suite->titles(), titles);
+            QVERIFY(suite->link->awaitsRewrite());
+        }
+        // A Save Data whose first read fails: nothing erased this time, nothing lost.
+        {
+            QVERIFY(bench->queueFaults(kPort, {"marker:comport"}));
+            ModalBoxRecorder boxes;
+            boxes.answer(QMessageBox::Ok);
+            QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+            suite->link->on_writeButtonPressed();
+            QVERIFY(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+            QCOMPARE(writes.count(), 0);
+            QVERIFY(suite->connected);
+            QVERIFY(suite->link->awaitsRewrite());
+            QCOMPARE(bench->profileArea(kPort), erasedArea());
+        }
+        QVERIFY(saveSucceeds());
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), writtenArea().toHex(' '));
+        QCOMPARE(suite->titles(), titles);
+        QVERIFY(!suite->link->awaitsRewrite());
+    }
+
+    // A blank profile area passes the device check only for the charger that the failed
+    // write erased, on its port and while the suite is still connected to it.
+    void neverWritesToAnotherCharger_data() {
+        QTest::addColumn<bool>("failedWrite");  // the charger's write failed after its erase
+        QTest::addColumn<QString>("then");      // what happened since
+        QTest::addColumn<QString>("charger");   // what the port holds at Save Data
+        QTest::newRow("blank charger swapped in") << false << "nothing" << QString();
+        QTest::newRow("another charger after the failed write")
+            << true << "nothing" << fixture("other_fsv2.hex");
+        QTest::newRow("blank charger after the failed write and a disconnect")
+            << true << "disconnect" << QString();
+        QTest::newRow("blank charger after the failed write and a new connect")
+            << true << "connect" << QString();
+    }
+    void neverWritesToAnotherCharger() {
+        QFETCH(bool, failedWrite);
+        QFETCH(QString, then);
+        QFETCH(QString, charger);
+        if (failedWrite) {
+            QVERIFY(failWriteAfterErase());
+        } else {
+            QVERIFY(startCharger(fixture("save_fsv2.hex")));
+            QVERIFY(connectOk());
+        }
+        QVERIFY(startCharger(charger));  // another charger takes the port
+        if (then == "disconnect") {
+            suite->link->on_disconnectButtonPressed();
+            QVERIFY(!suite->connected);
+        } else if (then == "connect") {
+            ModalBoxRecorder boxes;
+            boxes.answer(QMessageBox::Ok);
+            QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+            QVERIFY(connectCharger(reads));
+            QVERIFY(settle([&]() { return reads.count() == 2; }));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().at(0).text, UploadDownloadManager::importErrorText(3));
+            QVERIFY(!suite->connected);
+        }
+        QVERIFY(!suite->link->awaitsRewrite() || then == "nothing");
+        const QByteArray flash = bench->flash(kPort);
+        const QStringList titles = suite->titles();
+        QFile::remove(bench->work().filePath("fs_to_write.hex"));
+
+        ModalBoxRecorder boxes;
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        const int runsBefore = bench->runs().size();
+        suite->link->on_writeButtonPressed();
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        QVERIFY(settle([&]() { return writes.count() > 0; }));
+        QCOMPARE(bools(writes), QList<bool>{false});
+        QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(), QString("Communication Error!"));
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
+        QCOMPARE(bench->flash(kPort), flash);
+        QVERIFY(!bench->work().exists("fs_to_write.hex"));
+        QCOMPARE(suite->titles(), titles);
+        QVERIFY(!suite->connected);
+        QVERIFY(!suite->link->awaitsRewrite());
+        dialog->close();
     }
 
     // ---- the settings pane's save ------------------------------------------------------

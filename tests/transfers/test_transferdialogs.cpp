@@ -1,6 +1,7 @@
 // The connect and progress dialogs driven with QTest against the simulated charger: the live
-// port list, button states, each mode's steps and looks, every failure's box and every way of
-// closing them, with and without a run going.
+// port list, button states, each mode's steps and looks, every failure's box, every way of
+// closing them, with and without a run going, and runs that hang: each ends, the uploader
+// is gone and the next run on the port starts.
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -20,8 +21,10 @@ using TestSupport::ModalBoxRecorder;
 using TransferTests::ChargerBench;
 using TransferTests::settle;
 using TransferTests::shot;
+using TransferTests::UploaderPids;
 using UploadDownload::CommunicationDialog;
 using UploadDownload::ConnectDialog;
+using UploadDownload::UploaderRuns;
 
 namespace {
 // Word 0x9C00 = 11 22 33, word 0x9C02 = 44 55 66, written by hand.
@@ -64,6 +67,8 @@ QList<bool> bools(const QSignalSpy& spy) {
 }
 // Polls of the port watcher come every 1000 ms.
 constexpr int kPollWait = 3000;
+// The run time limit of the tests with runs that hang.
+constexpr int kShortLimit = 1500;
 }  // namespace
 
 class TransferDialogsTest : public QObject {
@@ -84,6 +89,7 @@ private slots:
         window->resize(400, 300);
     }
     void cleanup() {
+        UploaderRuns::setRunTimeLimitMs(0);
         delete window;  // ends any run still going (the connect dialog's worker lives here)
         window = nullptr;
         delete bench;
@@ -259,21 +265,28 @@ private slots:
         QCOMPARE(bools(write), QList<bool>{false});
     }
 
-    // Closing the connect dialog, idle or during its read: the read runs to its end, and
-    // nothing is reported.
+    // Closing the connect dialog, idle or during its read (slow or hung): a read still going
+    // is ended and reported once as failed, its uploader is gone, and the next Connect reads
+    // the port afresh.
     void closeConnectDialog_data() {
         QTest::addColumn<QString>("way");
-        QTest::addColumn<bool>("duringRead");
+        QTest::addColumn<QString>("fault");  // of the read; empty: no read started
         for (const QString way : {"window frame", "Escape"}) {
-            QTest::newRow(qPrintable(way + ", idle")) << way << false;
-            QTest::newRow(qPrintable(way + ", during the read")) << way << true;
+            QTest::newRow(qPrintable(way + ", idle")) << way << QString();
+            QTest::newRow(qPrintable(way + ", during a slow read")) << way << "slow:150";
+            QTest::newRow(qPrintable(way + ", during a hung read")) << way << "hang";
         }
     }
     void closeConnectDialog() {
         QFETCH(QString, way);
-        QFETCH(bool, duringRead);
+        QFETCH(QString, fault);
+        const bool duringRead = !fault.isEmpty();
         bench->addCharger("COM3");
-        QVERIFY(bench->queueFaults("COM3", {"slow:150"}));
+        if (duringRead) {
+            QVERIFY(bench->queueFaults("COM3", {fault}));
+        }
+        UploaderPids pids(window);
+        ModalBoxRecorder boxes;
         auto* dialog = new ConnectDialog(window);
         QPointer<QDialog> guard = dialog;
         dialog->show();
@@ -281,6 +294,7 @@ private slots:
         QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
         if (duringRead) {
             QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+            QVERIFY(settle([&]() { return pids.seen().size() == 1; }, 5000));
         }
         if (way == "Escape") {
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -288,14 +302,56 @@ private slots:
             dialog->close();
         }
         QVERIFY(gone(guard, 2000));
-        if (duringRead) {
-            // The read goes on without the dialog.
-            QVERIFY(settle([&]() { return bench->work().exists("fs_to_read.hex"); }));
-            QVERIFY(settle([&]() { return !UploadDownload::UploaderRuns::isBusy("\\\\.\\COM3"); }));
-        }
         QCOMPARE(read.count(), 0);
-        QCOMPARE(write.count(), 0);
+        QCOMPARE(bools(write), duringRead ? QList<bool>{false} : QList<bool>{});
+        QVERIFY(boxes.seen().isEmpty());
+        QVERIFY(pids.allGone());
+        QVERIFY(settle([&]() { return !UploaderRuns::isBusy("\\\\.\\COM3"); }, 5000));
         QCOMPARE(bench->runs().size(), duringRead ? 1 : 0);
+
+        // The next Connect starts a fresh read, which goes through.
+        auto* next = new ConnectDialog(window);
+        QPointer<QDialog> nextGuard = next;
+        next->show();
+        QSignalSpy nextRead(next, SIGNAL(settingsRead()));
+        QTest::mouseClick(okButton(next), Qt::LeftButton);
+        QVERIFY(gone(nextGuard));
+        QCOMPARE(nextRead.count(), 1);
+        QCOMPARE(bench->runs().size(), duringRead ? 2 : 1);
+        QVERIFY(pids.allGone());
+    }
+
+    // A read that hangs is ended at the time limit: the failure box, and Try Again reads the
+    // port afresh.
+    void hungConnectReadFailsAtTheLimit() {
+        UploaderRuns::setRunTimeLimitMs(kShortLimit);
+        bench->addCharger("COM3");
+        QVERIFY(bench->queueFaults("COM3", {"hang"}));
+        UploaderPids pids(window);
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        auto* dialog = new ConnectDialog(window);
+        QPointer<QDialog> guard = dialog;
+        dialog->show();
+        QSignalSpy read(dialog, SIGNAL(settingsRead()));
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QVERIFY(boxes.waitForBoxes(1, kShortLimit + 10000));
+        QVERIFY(settle([&]() { return okButton(dialog)->isEnabled(); }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        QCOMPARE(bools(write), QList<bool>{false});
+        QCOMPARE(text(dialog, "statusLabel"), QString("Failed!"));
+        QCOMPARE(okButton(dialog)->text(), QString("Try Again"));
+        QCOMPARE(pids.seen().size(), 1);
+        QVERIFY(pids.allGone());
+
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QVERIFY(gone(guard));
+        QCOMPARE(read.count(), 1);
+        QCOMPARE(bools(write), QList<bool>{false});
+        QCOMPARE(bench->runs(), (QStringList{"-l \\\\.\\COM3", "-l \\\\.\\COM3"}));
+        QVERIFY(pids.allGone());
     }
 
     // A port plugged in while the read is going must not enable the button: a second run
@@ -541,8 +597,78 @@ private slots:
         QCOMPARE(bench->runs(), runs);
     }
 
-    // Closing while a run is going ends the run and reports one failed transfer; closing
-    // after the outcome reports nothing.
+    // A step that hangs is ended at the time limit and fails like any other: the box, one
+    // false (after a good write: true, then false), the dialog goes, the uploader is gone and
+    // the port free.
+    void hungStepFailsAtTheLimit_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QList<bool>>("reports");
+        QTest::newRow("read") << 0 << QStringList{"hang"} << 1 << QList<bool>{false};
+        QTest::newRow("settings erase") << 1 << QStringList{"hang"} << 1 << QList<bool>{false};
+        QTest::newRow("settings write")
+            << 1 << QStringList{"none", "hang"} << 2 << QList<bool>{false};
+        QTest::newRow("profiles first read") << 3 << QStringList{"hang"} << 1 << QList<bool>{false};
+        QTest::newRow("profiles erase")
+            << 3 << QStringList{"none", "hang"} << 2 << QList<bool>{false};
+        QTest::newRow("profiles write")
+            << 3 << QStringList{"none", "none", "hang"} << 3 << QList<bool>{false};
+        QTest::newRow("profiles read-back")
+            << 3 << QStringList{"none", "none", "none", "hang"} << 4 << QList<bool>{true, false};
+        QTest::newRow("profiles write, silent and lingering")
+            << 3 << QStringList{"none", "none", "silent,linger"} << 3 << QList<bool>{false};
+    }
+    void hungStepFailsAtTheLimit() {
+        QFETCH(int, mode);
+        QFETCH(QStringList, faults);
+        QFETCH(int, runs);
+        QFETCH(QList<bool>, reports);
+        UploaderRuns::setRunTimeLimitMs(kShortLimit);
+        bench->addCharger("COM3");
+        QVERIFY(bench->work().writeFile("fs_to_write.hex", kImage));
+        QVERIFY(bench->queueFaults("COM3", faults));
+        UploaderPids pids(window);
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        auto* dialog = new CommunicationDialog(window, mode);
+        QPointer<QDialog> guard = dialog;
+        dialog->setPort("\\\\.\\COM3");
+        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
+        QStringList looks;
+        connect(dialog, &CommunicationDialog::settingsWrite, this, [&](bool ok) {
+            looks << text(dialog, "status");
+            if (!ok) {
+                shot(dialog, QString("progress-mode%1-hung").arg(mode));
+            }
+        });
+        int reads = 0;
+        if (mode == 3) {
+            connect(
+                dialog, &CommunicationDialog::settingsRead, dialog,
+                [&]() {
+                    if (++reads == 1) {
+                        dialog->write();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        QVERIFY(dialog->start());
+        QVERIFY(gone(guard, kShortLimit * runs + 15000));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        QCOMPARE(bools(write), reports);
+        QCOMPARE(looks.last(), QString("Failed!"));
+        QVERIFY(!looks.contains("Success!"));
+        QCOMPARE(bench->runs().size(), runs);
+        QVERIFY(!pids.seen().isEmpty());
+        QVERIFY(pids.allGone());
+        QVERIFY(settle([&]() { return !UploaderRuns::isBusy("\\\\.\\COM3"); }, 5000));
+    }
+
+    // Closing while a run is going ends the run (its uploader gone) and reports one failed
+    // transfer; closing after the outcome reports nothing.
     void closeWhileRunning_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("faults");
@@ -583,6 +709,7 @@ private slots:
             QVERIFY(bench->queueFaults("COM3", faults));
         }
         ModalBoxRecorder boxes;
+        UploaderPids pids(window);
         auto* dialog = new CommunicationDialog(window, mode);
         QPointer<QDialog> guard = dialog;
         dialog->setPort("\\\\.\\COM3");
@@ -615,7 +742,8 @@ private slots:
         QCOMPARE(bools(write), reports);
         QVERIFY(boxes.seen().isEmpty());
         QCOMPARE(bench->runs().size(), runsBeforeClose);
-        QVERIFY(!UploadDownload::UploaderRuns::isBusy("\\\\.\\COM3"));
+        QVERIFY(pids.allGone());
+        QVERIFY(!UploaderRuns::isBusy("\\\\.\\COM3"));
     }
 };
 

@@ -1,6 +1,7 @@
 // The uploader runs (read, erase, write) against the simulated charger in a temporary
 // working directory: command lines, outcomes, one report per failure, the stale read file,
-// one run per port and the uploader log.
+// one run per port, the uploader log, and runs that hang: ended at the time limit or given
+// up, the program gone and the port free for the next run.
 #include <signal.h>
 
 #include <QSignalSpy>
@@ -36,6 +37,45 @@ void settle(QSignalSpy& a, QSignalSpy& b, int timeoutMs = 15000) {
     }
     QTest::qWait(300);
 }
+
+// True once the process with this id has ended and been reaped (a zombie still counts as
+// there). Only ids of runs this test started are asked about.
+bool processGone(qint64 pid, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) {
+            return true;
+        }
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QTest::qWait(10);
+    }
+}
+
+// The id of the owner's uploader run that is going, once it has started (0 if none came).
+qint64 runningPid(QObject* owner, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        for (QProcess* p : owner->findChildren<QProcess*>()) {
+            if (p->state() == QProcess::Running && p->processId() > 0) {
+                return p->processId();
+            }
+        }
+        QTest::qWait(5);
+    }
+    return 0;
+}
+
+// Sets a short run time limit for one test and restores the default afterwards.
+struct ShortRunLimit {
+    explicit ShortRunLimit(int ms) { UploaderRuns::setRunTimeLimitMs(ms); }
+    ~ShortRunLimit() { UploaderRuns::setRunTimeLimitMs(0); }
+    ShortRunLimit(const ShortRunLimit&) = delete;
+    ShortRunLimit& operator=(const ShortRunLimit&) = delete;
+};
 
 // How one run ended: how often each of its two signals came.
 struct Reports {
@@ -241,22 +281,26 @@ private slots:
         QTest::addColumn<bool>("writeFile");
         QTest::addColumn<bool>("uploaderPresent");
         QTest::addColumn<QStringList>("runs");
+        QTest::addColumn<bool>("eraseBegan");  // the profile area may have been erased
         QTest::newRow("erase exits 4")
-            << QByteArray("exit:4\n") << true << true << QStringList{"-E"};
+            << QByteArray("exit:4\n") << true << true << QStringList{"-E"} << true;
         QTest::newRow("erase crashes")
-            << QByteArray("crash\n") << true << true << QStringList{"-E"};
+            << QByteArray("crash\n") << true << true << QStringList{"-E"} << true;
         QTest::newRow("write fails")
-            << QByteArray("none\nexit:6\n") << true << true << QStringList{"-E", "-w"};
+            << QByteArray("none\nexit:6\n") << true << true << QStringList{"-E", "-w"} << true;
         QTest::newRow("write crashes")
-            << QByteArray("none\ncrash\n") << true << true << QStringList{"-E", "-w"};
-        QTest::newRow("no image to write") << QByteArray() << false << true << QStringList{};
-        QTest::newRow("uploader missing") << QByteArray() << true << false << QStringList{};
+            << QByteArray("none\ncrash\n") << true << true << QStringList{"-E", "-w"} << true;
+        QTest::newRow("no image to write")
+            << QByteArray() << false << true << QStringList{} << false;
+        QTest::newRow("uploader missing")
+            << QByteArray() << true << false << QStringList{} << false;
     }
     void uploadFailuresReportOnce() {
         QFETCH(QByteArray, queued);
         QFETCH(bool, writeFile);
         QFETCH(bool, uploaderPresent);
         QFETCH(QStringList, runs);
+        QFETCH(bool, eraseBegan);
         // A charger that holds profiles.
         QVERIFY(work->writeFile("fs_to_write.hex", kImageA));
         {
@@ -274,9 +318,14 @@ private slots:
         if (!uploaderPresent) {
             QVERIFY(QFile::remove("bootlink.exe"));
         }
-        const Reports r = uploadRun(kPort, owner);
-        QCOMPARE(r.failed, 1);
-        QCOMPARE(r.done, 0);
+        UploadProfiles worker(kPort, owner);
+        QSignalSpy done(&worker, SIGNAL(finished()));
+        QSignalSpy failed(&worker, SIGNAL(errorUploading()));
+        worker.eraseProfiles();
+        settle(done, failed);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(worker.eraseBegan(), eraseBegan);
         QCOMPARE(runKinds(), runs);
         if (!runs.contains("-E")) {
             QCOMPARE(profileArea(), before);  // nothing was erased
@@ -329,6 +378,144 @@ private slots:
         QCOMPARE(errno, ESRCH);
         QVERIFY(nextDone.wait(15000));
         QCOMPARE(calls().size(), 2);
+    }
+
+    // A run that does not end is taken for hung at the time limit: one failure, the program
+    // killed and reaped, the port free, and the next run on it a fresh one that works.
+    void hungRunsEndAtTheTimeLimit_data() {
+        QTest::addColumn<QString>("step");       // read, erase or write
+        QTest::addColumn<QByteArray>("queued");  // faults of the runs, one line each
+        QTest::addColumn<QStringList>("runs");
+        const QByteArray kinds[] = {"hang", "silent,hang", "linger"};
+        for (const QByteArray& fault : kinds) {
+            QTest::newRow(("read, " + fault).constData())
+                << "read" << QByteArray(fault + "\n") << QStringList{"-l"};
+            QTest::newRow(("erase, " + fault).constData())
+                << "erase" << QByteArray(fault + "\n") << QStringList{"-E"};
+            QTest::newRow(("write, " + fault).constData())
+                << "write" << QByteArray("none\n" + fault + "\n") << QStringList{"-E", "-w"};
+        }
+    }
+    void hungRunsEndAtTheTimeLimit() {
+        QFETCH(QString, step);
+        QFETCH(QByteArray, queued);
+        QFETCH(QStringList, runs);
+        const int limit = 1500;
+        ShortRunLimit shortLimit(limit);
+        QVERIFY(work->writeFile("fs_to_write.hex", kImageA));
+        queueFaults(queued);
+        DownloadProfiles reader(kPort, owner);
+        UploadProfiles writer(kPort, owner);
+        QSignalSpy done(step == "read" ? static_cast<QObject*>(&reader) : &writer,
+                        SIGNAL(finished()));
+        QSignalSpy failed(&reader, SIGNAL(errorDownloading()));
+        QSignalSpy writeFailed(&writer, SIGNAL(errorUploading()));
+        QElapsedTimer clock;
+        clock.start();
+        if (step == "read") {
+            reader.downloadHEX();
+        } else {
+            writer.eraseProfiles();
+        }
+        // The run that hangs (for a write: once the erase has gone through).
+        QTRY_COMPARE_WITH_TIMEOUT(runKinds(), runs, 5000);
+        const qint64 pid = runningPid(owner);
+        QVERIFY(pid > 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count() + writeFailed.count(), 1, limit + 5000);
+        QVERIFY2(clock.elapsed() >= limit - 100, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(processGone(pid));
+        QTRY_VERIFY_WITH_TIMEOUT(!UploaderRuns::isBusy(kPort), 5000);
+        QTest::qWait(300);
+        QCOMPARE(failed.count() + writeFailed.count(), 1);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(runKinds(), runs);
+
+        // The next run on the port starts afresh.
+        const Reports next = readRun(kPort, owner);
+        QCOMPARE(next.done, 1);
+        QCOMPARE(runKinds(), runs << "-l");
+    }
+
+    // Healthy runs end far within the default limit, and a slow one within a short limit.
+    void healthyRunsEndWithinTheLimit() {
+        QVERIFY(work->writeFile("fs_to_write.hex", kImageA));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(readRun(kPort, owner).done, 1);
+        QCOMPARE(uploadRun(kPort, owner).done, 1);
+        // Each of the two waits above settles for 300 ms after the outcome.
+        const qint64 healthy = clock.elapsed() - 600;
+        QVERIFY2(healthy * 20 < UploaderRuns::defaultRunTimeLimitMs,
+                 qPrintable(QString::number(healthy)));
+        QCOMPARE(UploaderRuns::runTimeLimitMs(), UploaderRuns::defaultRunTimeLimitMs);
+
+        ShortRunLimit shortLimit(1500);
+        qputenv("VANTOREL_SIM_FAULT", "slow:100");  // about 600 ms per run
+        const Reports slowRead = readRun(kPort, owner);
+        QCOMPARE(slowRead.done, 1);
+        QCOMPARE(slowRead.failed, 0);
+        const Reports slowUpload = uploadRun(kPort, owner);
+        QCOMPARE(slowUpload.done, 1);
+        QCOMPARE(slowUpload.failed, 0);
+    }
+
+    // Giving a run up ends it without a report, also while it still waits for its port.
+    void abortEndsTheRun_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QByteArray>("queued");
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("read") << "read" << QByteArray("hang\n") << QStringList{"-l"};
+        QTest::newRow("erase") << "erase" << QByteArray("hang\n") << QStringList{"-E"};
+        QTest::newRow("write") << "write" << QByteArray("none\nhang\n") << QStringList{"-E", "-w"};
+    }
+    void abortEndsTheRun() {
+        QFETCH(QString, step);
+        QFETCH(QByteArray, queued);
+        QFETCH(QStringList, runs);
+        QVERIFY(work->writeFile("fs_to_write.hex", kImageA));
+        queueFaults(queued);
+        DownloadProfiles reader(kPort, owner);
+        UploadProfiles writer(kPort, owner);
+        QSignalSpy reports(step == "read" ? static_cast<QObject*>(&reader) : &writer,
+                           step == "read" ? SIGNAL(errorDownloading()) : SIGNAL(errorUploading()));
+        QSignalSpy done(step == "read" ? static_cast<QObject*>(&reader) : &writer,
+                        SIGNAL(finished()));
+        if (step == "read") {
+            reader.downloadHEX();
+        } else {
+            writer.eraseProfiles();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(runKinds(), runs, 5000);
+        const qint64 pid = runningPid(owner);
+        QVERIFY(pid > 0);
+        // A read waiting for the port meanwhile, given up as well.
+        auto* waiting = new DownloadProfiles(kPort, owner);
+        QSignalSpy waitingReports(waiting, SIGNAL(errorDownloading()));
+        QSignalSpy waitingDone(waiting, SIGNAL(finished()));
+        waiting->downloadHEX();
+        waiting->abort();
+
+        if (step == "read") {
+            reader.abort();
+        } else {
+            writer.abort();
+        }
+        // The process no longer belongs to the owner: deleting the owner need not wait.
+        for (QProcess* p : owner->findChildren<QProcess*>()) {
+            QVERIFY(p->processId() != pid || p->state() == QProcess::NotRunning);
+        }
+        QVERIFY(processGone(pid));
+        QTRY_VERIFY_WITH_TIMEOUT(!UploaderRuns::isBusy(kPort), 5000);
+        QTest::qWait(300);
+        QCOMPARE(reports.count() + done.count(), 0);
+        QCOMPARE(waitingReports.count() + waitingDone.count(), 0);
+        QCOMPARE(runKinds(), runs);
+        QCOMPARE(writer.eraseBegan(), step != "read");
+
+        const Reports next = readRun(kPort, owner);
+        QCOMPARE(next.done, 1);
+        QCOMPARE(runKinds(), runs << "-l");
     }
 
     void runsOnOnePortNeverOverlap() {
