@@ -5,6 +5,7 @@
 
 #include "app/form/mainwindowform.h"
 #include "app/shell/mainwindowlayout.h"
+#include "tests/fonts/fontsetup.h"
 #include "tests/support/testmain.h"
 
 namespace {
@@ -23,6 +24,8 @@ struct Form {
 class MainWindowLayoutTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { VANTOREL_VERIFY_FONT_SETUP(); }
+
     void fromFormGeometry_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("editShown");

@@ -1,6 +1,6 @@
 // The editors and views as a user sees them, with the application's font and style sheets
 // and in the main window's white containers: no text is cut, nothing sticks out of its area
-// and no two fields or labels overlap. With VANTOREL_SHOT_DIR set, every state is also saved
+// and no two fields or labels overlap. With VANTOREL_SHOTS_DIR set, every state is also saved
 // as a picture there.
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -22,6 +22,7 @@
 #include "profile_editor/profileedit.h"
 #include "profile_editor/unitsettingsdisplay.h"
 #include "tests/editor/editortesthelpers.h"
+#include "tests/fonts/fontsetup.h"
 #include "tests/support/testmain.h"
 
 using HParser::StructSetting;
@@ -172,6 +173,7 @@ class TestEditorScreens : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
+        VANTOREL_VERIFY_FONT_SETUP();
         Q_INIT_RESOURCE(vantorel_images);
         qApp->setStyleSheet(QString::fromLatin1(applicationStyleSheet));
         qApp->setFont(QFont(QStringLiteral("Arial"), 9));

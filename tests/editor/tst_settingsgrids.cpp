@@ -21,6 +21,7 @@
 #include "profile_editor/settingslineedit.h"
 #include "profile_editor/statssettingsgrid.h"
 #include "tests/editor/editortesthelpers.h"
+#include "tests/fonts/fontsetup.h"
 #include "tests/support/testmain.h"
 
 using HParser::StructSetting;
@@ -156,6 +157,7 @@ void addFileAndChemistryRows() {
 class TestSettingsGrids : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { VANTOREL_VERIFY_FONT_SETUP(); }
     void nameGridRows_data() { addFileAndChemistryRows(); }
     void nameGridRows();
     void nameGridWithOneDisplayedMember();

@@ -10,12 +10,12 @@
 
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
+#include "tests/editor/editortesthelpers.h"
+#include "tests/fonts/fontsetup.h"
 #include "tests/image/codecfixture.h"
 #include "tests/support/testmain.h"
 
 namespace {
-
-const QString shotDir = QStringLiteral("/work/shots/w-i12a");
 
 QString text(const ProfileSettings& p, const char* member) {
     return p.getSettings()->getSetting(QLatin1String(member))->getValueString();
@@ -67,17 +67,17 @@ void edit(const ProfileSettings& p, const QString& name, const QString& text) {
     }
 }
 
-void saveShot(QWidget* w, const QString& name) {
-    QDir().mkpath(shotDir);
-    QVERIFY(w->grab().save(shotDir + "/" + name + ".png"));
-}
+using EditorTest::saveShot;
 
 }  // namespace
 
 class ProfileRowsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { Q_INIT_RESOURCE(vantorel_images); }
+    void initTestCase() {
+        VANTOREL_VERIFY_FONT_SETUP();
+        Q_INIT_RESOURCE(vantorel_images);
+    }
 
     void aNewRowShowsTheProfileUnmarked() {
         CodecFixture f;
