@@ -530,7 +530,13 @@ void MainWindow::exportProfilesSettingsXML() {
 void MainWindow::resizeMainWindow() {
     const QSize size = this->size();
     resize(size.width() - 1, size.height() - 1);
+    // At the minimum size the smaller size is refused and no resize event comes, so the
+    // layout runs here: the pane's buttons follow what it shows at every size.
+    const bool refused = this->size() == size;
     resize(size);
+    if (refused && ready) {
+        MainWindowLayout::apply(*ui, size);
+    }
 }
 
 void MainWindow::onDisconnectAndReset() {
