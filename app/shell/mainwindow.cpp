@@ -306,6 +306,9 @@ void MainWindow::setupToolBar() {
     bar->addAction(disconnectAction);
     bar->addAction(readAction);
     bar->addAction(saveAction);
+    for (QAction* a : {connectAction, disconnectAction, readAction, saveAction}) {
+        MainWindowLayout::fitToolButton(bar, a);
+    }
 
     // Everything after the expanding spacer stands at the right end of the toolbar.
     auto* spacer = new QWidget(bar);
@@ -315,6 +318,7 @@ void MainWindow::setupToolBar() {
     QFont modelFont = modelLabel->font();
     modelFont.setPointSize(modelFont.pointSize() + 1);
     modelLabel->setFont(modelFont);
+    MainWindowLayout::followApplicationFont(modelLabel, 1);
     bar->addWidget(modelLabel);
     auto* gap = new QWidget(bar);
     gap->setFixedSize(8, 0);

@@ -1,12 +1,50 @@
 #include "app/shell/mainwindowlayout.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QRect>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "app/form/mainwindowform.h"
 
 namespace MainWindowLayout {
 
 namespace {
+
+// The width a tool button with its text beside its icon needs to show both whole: the frame,
+// the icon with the style's 4-pixel gap, the text, and a pixel of air on each side.
+int toolButtonWidth(const QToolButton* button) {
+    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    return 2 * frame + button->iconSize().width() + 4 +
+           button->fontMetrics().horizontalAdvance(button->text()) + 2;
+}
+
+// Refits a tool button whenever its font or style changes (the application's font is set
+// after the window is built).
+class ToolButtonFitter : public QObject {
+public:
+    explicit ToolButtonFitter(QToolButton* button) : QObject(button), button(button) {
+        button->installEventFilter(this);
+    }
+    void fit() {
+        button->setMaximumWidth(qMin(button->sizeHint().width(), toolButtonWidth(button)));
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            fit();
+        }
+        return false;
+    }
+
+private:
+    QToolButton* button;
+};
 
 // Keeps a widget's distance between its bottom edge and the settings list's bottom edge.
 // oldListBottom and newListBottom are the list's bottom before and after this layout.
@@ -111,6 +149,28 @@ void apply(Ui_MainWindow& ui, const QSize& windowSize) {
     reset.moveRight(cancel.left() + save.width() - 1);
     ui.resetDefaults->setGeometry(reset);
     keepDistanceToListBottom(ui.resetDefaults, b, B, true);
+}
+
+void fitToolButton(QToolBar* bar, QAction* action) {
+    auto* button = qobject_cast<QToolButton*>(bar ? bar->widgetForAction(action) : nullptr);
+    if (!button) {
+        return;
+    }
+    auto* fitter = new ToolButtonFitter(button);
+    fitter->fit();
+    // The button takes the action's new text before the action reports the change.
+    QObject::connect(action, &QAction::changed, fitter, [fitter] { fitter->fit(); });
+}
+
+void followApplicationFont(QLabel* label, int extraPoints) {
+    auto follow = [label, extraPoints](const QFont& font) {
+        QFont f = font;
+        if (f.pointSize() > 0) {
+            f.setPointSize(f.pointSize() + extraPoints);
+        }
+        label->setFont(f);
+    };
+    QObject::connect(qApp, &QGuiApplication::fontChanged, label, follow);
 }
 
 }  // namespace MainWindowLayout
