@@ -318,7 +318,7 @@ void MainWindow::setupToolBar() {
     QFont modelFont = modelLabel->font();
     modelFont.setPointSize(modelFont.pointSize() + 1);
     modelLabel->setFont(modelFont);
-    MainWindowLayout::followApplicationFont(modelLabel, 1);
+    MainWindowLayout::followApplicationFontFamily(modelLabel);
     bar->addWidget(modelLabel);
     auto* gap = new QWidget(bar);
     gap->setFixedSize(8, 0);

@@ -162,12 +162,10 @@ void fitToolButton(QToolBar* bar, QAction* action) {
     QObject::connect(action, &QAction::changed, fitter, [fitter] { fitter->fit(); });
 }
 
-void followApplicationFont(QLabel* label, int extraPoints) {
-    auto follow = [label, extraPoints](const QFont& font) {
+void followApplicationFontFamily(QLabel* label) {
+    auto follow = [label](const QFont& font) {
         QFont f = font;
-        if (f.pointSize() > 0) {
-            f.setPointSize(f.pointSize() + extraPoints);
-        }
+        f.setPointSizeF(label->font().pointSizeF());
         label->setFont(f);
     };
     QObject::connect(qApp, &QGuiApplication::fontChanged, label, follow);

@@ -21,8 +21,8 @@ void apply(Ui_MainWindow& ui, const QSize& windowSize);
 // the whole toolbar shows. The width follows the action's text and the button's font.
 void fitToolButton(QToolBar* bar, QAction* action);
 
-// Keeps a label's font the given number of points larger than the application's font, also
+// Keeps a label, whose font has a size of its own, in the application's font family, also
 // when the application's font is set after the label was made.
-void followApplicationFont(QLabel* label, int extraPoints);
+void followApplicationFontFamily(QLabel* label);
 
 }  // namespace MainWindowLayout

@@ -146,6 +146,8 @@ private slots:
         qApp->setFont(QFont(QStringLiteral("Arial"), 9));
         qApp->setStyleSheet(QString::fromLatin1(applicationStyleSheet));
     }
+    // Every window of a test is built under the suite's font.
+    void init() { qApp->setFont(QFont(QStringLiteral("Arial"), 9)); }
 
     void fromFormGeometry_data() {
         QTest::addColumn<QSize>("size");
@@ -414,9 +416,10 @@ void MainWindowLayoutTest::toolBarFitsTheWindow() {
     EditorTest::saveShot(bar, QStringLiteral("toolbar-") + QTest::currentDataTag());
 }
 
-// "Vantorel Model:" stays one point larger than the application's font when that is set
-// after the window was built, as the entry function sets it.
+// "Vantorel Model:", one point larger than a label's font when the window was built, takes the
+// family of the application's font when that is set afterwards, as the entry function sets it.
 void MainWindowLayoutTest::modelLabelFollowsTheApplicationFont() {
+    qApp->setFont(QFont(QStringLiteral("DejaVu Serif"), 11));
     SuiteWindow w;
     QLabel* model = nullptr;
     for (QLabel* label : w.toolBar()->findChildren<QLabel*>()) {
@@ -425,13 +428,12 @@ void MainWindowLayoutTest::modelLabelFollowsTheApplicationFont() {
         }
     }
     QVERIFY(model);
-    QCOMPARE(model->font().family(), QString("Arial"));
-    QCOMPARE(model->font().pointSize(), 10);
-    qApp->setFont(QFont(QStringLiteral("Arial"), 11));
+    QCOMPARE(model->font().family(), QString("DejaVu Serif"));
     QCOMPARE(model->font().pointSize(), 12);
     qApp->setFont(QFont(QStringLiteral("Arial"), 9));
-    QCOMPARE(model->font().pointSize(), 10);
     QCOMPARE(model->font().family(), QString("Arial"));
+    QCOMPARE(model->font().pointSize(), 12);
+    QCOMPARE(QFontInfo(model->font()).family(), TestFonts::shownArial());
 }
 
 // The profile's name (18 points) and description (15 points) above the editor show their whole
