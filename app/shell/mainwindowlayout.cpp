@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRect>
 #include <QStyle>
 #include <QToolBar>
@@ -60,6 +63,80 @@ void keepDistanceToListBottom(QWidget* widget, int oldListBottom, int newListBot
     widget->setGeometry(g);
 }
 
+// The widgets a name field above the editor is fitted among.
+struct NameFieldPlace {
+    QWidget* list;
+    QList<QWidget*> leftOf;  // the profile's mark buttons, left of the field
+    QWidget* rightOf;        // "Edit Profile", right of it
+};
+
+NameFieldPlace nameFieldPlace(Ui_MainWindow& ui) {
+    return {ui.settingsList,
+            {ui.profileActiveButton, ui.profileDefaultButton, ui.profileModifiableButton},
+            ui.editProfileButton};
+}
+
+// The room a field needs for its text and the cursor, inside the application's 2-pixel border
+// and 1-pixel padding and the line edit's own 2-pixel margins on each side, plus a pixel.
+int widthForText(const QLineEdit* field, const QFont& font) {
+    return QFontMetrics(font).horizontalAdvance(field->text()) + 12;
+}
+
+// Fits the profile's name or description field to its text. The form's size stands while the
+// text fits it. A wider text makes the field wider, as far as the room between the mark
+// buttons and "Edit Profile" allows with the field centred where the layout puts it (a little
+// left of the settings list's centre line); a text too wide even for that is shown in a
+// smaller font. A font higher than the form's field makes the field higher.
+void fitNameField(QLineEdit* field, const NameFieldPlace& place) {
+    static const char* const formSize = "vantorelFormSize";
+    static const char* const formPoints = "vantorelFormPointSize";
+    if (!field->property(formSize).isValid()) {
+        field->setProperty(formSize, field->size());
+        field->setProperty(formPoints, field->font().pointSizeF());
+    }
+    const QSize form = field->property(formSize).toSize();
+    const QRect list = place.list->geometry();
+    const int centre = list.left() + (list.right() - list.left()) / 2 - 15;
+    int leftBound = 0;
+    for (QWidget* w : place.leftOf) {
+        leftBound = qMax(leftBound, w->geometry().right() + 1);
+    }
+    const int rightBound = place.rightOf->geometry().left();
+    const int gap = 6;
+    const int room =
+        qMax(form.width(), 2 * qMin(centre - leftBound - gap, rightBound - gap - centre));
+
+    QFont font = field->font();
+    font.setPointSizeF(field->property(formPoints).toReal());
+    while (widthForText(field, font) > room && font.pointSizeF() > 6.0) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    if (font != field->font()) {
+        field->setFont(font);
+    }
+    const int width = qMax(form.width(), widthForText(field, font));
+    const int height = qMax(form.height(), QFontMetrics(font).height() + 4);
+    QRect g = field->geometry();
+    g.setSize(QSize(width, height));
+    g.moveLeft(centre - width / 2);
+    field->setGeometry(g);
+    field->setCursorPosition(field->cursorPosition());
+}
+
+// Fits the name fields now, and again whenever their text changes (a name being typed).
+void fitNameFields(Ui_MainWindow& ui) {
+    const NameFieldPlace place = nameFieldPlace(ui);
+    for (QLineEdit* field : {ui.profileSettingsName, ui.profileSettingsDescription}) {
+        fitNameField(field, place);
+        static const char* const followed = "vantorelFitsText";
+        if (!field->property(followed).toBool()) {
+            field->setProperty(followed, true);
+            QObject::connect(field, &QLineEdit::textChanged, field,
+                             [field, place] { fitNameField(field, place); });
+        }
+    }
+}
+
 }  // namespace
 
 void apply(Ui_MainWindow& ui, const QSize& windowSize) {
@@ -108,13 +185,14 @@ void apply(Ui_MainWindow& ui, const QSize& windowSize) {
     edit.translate(R - r, 0);
     ui.editProfileButton->setGeometry(edit);
 
-    // Name and description stay centred, a little to the left.
+    // Name and description stay centred, a little to the left, as wide as their text needs.
     for (QWidget* field : {static_cast<QWidget*>(ui.profileSettingsName),
                            static_cast<QWidget*>(ui.profileSettingsDescription)}) {
         QRect g = field->geometry();
         g.moveLeft(cx - g.width() / 2 - 15);
         field->setGeometry(g);
     }
+    fitNameFields(ui);
 
     // The two scroll areas stay centred and grow with the list.
     for (QWidget* area : {static_cast<QWidget*>(ui.containerScroll),

@@ -224,6 +224,10 @@ private slots:
         QFETCH(bool, editShown);
         QFETCH(bool, viewShown);
         Form f;
+        // Names that fit the form's fields (the form's own sample texts need more room in
+        // some fonts, and the fields then grow: nameFieldsShowTheirWholeText).
+        f.ui.profileSettingsName->setText(QStringLiteral("Lithium"));
+        f.ui.profileSettingsDescription->setText(QStringLiteral("Custom"));
         f.ui.editProfileButton->setVisible(editShown);
         f.ui.viewDeviceSettings->setVisible(viewShown);
         MainWindowLayout::apply(f.ui, size);
@@ -234,8 +238,13 @@ private slots:
         QTEST(f.ui.profileNameDownButton->geometry(), "down");
         QTEST(f.ui.settingsList->geometry(), "list");
         QTEST(f.ui.editProfileButton->geometry(), "edit");
-        QTEST(f.ui.profileSettingsName->geometry(), "name");
-        QTEST(f.ui.profileSettingsDescription->geometry(), "description");
+        // The name fields are as high as the form makes them, or as their font needs.
+        for (const auto& field : {std::make_pair(f.ui.profileSettingsName, "name"),
+                                  std::make_pair(f.ui.profileSettingsDescription, "description")}) {
+            QRect expected = *static_cast<QRect*>(QTest::qData(field.second, qMetaTypeId<QRect>()));
+            expected.setHeight(qMax(expected.height(), field.first->fontMetrics().height() + 4));
+            QCOMPARE(field.first->geometry(), expected);
+        }
         QTEST(f.ui.containerScroll->geometry(), "container");
         QTEST(f.ui.unitSettingsDisplay->geometry(), "unit");
         QTEST(f.ui.saveChangesButton->geometry(), "save");
