@@ -124,8 +124,12 @@ void checkArea(QWidget* area, QWidget* top, const QString& what) {
         if (auto* field = qobject_cast<QLineEdit*>(w)) {
             const int needed = field->fontMetrics().horizontalAdvance(field->text());
             QVERIFY2(field->width() >= needed + 4, qPrintable(name + QStringLiteral(" is cut")));
-            QVERIFY2(field->height() >= field->fontMetrics().height(),
-                     qPrintable(name + QStringLiteral(" is too low for its text")));
+            // The application's style sheet draws a 2-pixel border above and below the text
+            // of an enabled field; a field is as high as its text needs in either state.
+            QVERIFY2(field->height() >= field->fontMetrics().height() + 4,
+                     qPrintable(name + QStringLiteral(" is too low for its text: %1 for %2")
+                                           .arg(field->height())
+                                           .arg(field->fontMetrics().height())));
         }
     }
     for (int i = 0; i < items.size(); ++i) {
