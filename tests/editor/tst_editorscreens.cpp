@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +20,7 @@
 #include "VXGenerator/structsettings.h"
 #include "profile_editor/displayunitstats.h"
 #include "profile_editor/newprofileedit.h"
+#include "profile_editor/newprofilewizard.h"
 #include "profile_editor/profileedit.h"
 #include "profile_editor/unitsettingsdisplay.h"
 #include "tests/editor/editortesthelpers.h"
@@ -186,6 +188,8 @@ private slots:
     void profileEdit();
     void newProfileEdit_data();
     void newProfileEdit();
+    void newProfileWizard_data();
+    void newProfileWizard();
     void unitSettingsDisplay();
     void displayUnitStats();
 };
@@ -238,6 +242,45 @@ void TestEditorScreens::newProfileEdit() {
     }
     checkArea(e, e, QStringLiteral("editor"));
     EditorTest::saveShot(&c.area, QStringLiteral("new-profile-edit-") + QTest::currentDataTag());
+}
+
+// The new-profile editor as the wizard shows it: its page keeps every row of the editor in
+// view.
+void TestEditorScreens::newProfileWizard_data() {
+    QTest::addColumn<QString>("chemistry");
+    for (const char* c : {"Lithium", "Nickel", "Lead"}) {
+        QTest::newRow(c) << c;
+    }
+}
+
+void TestEditorScreens::newProfileWizard() {
+    QFETCH(QString, chemistry);
+    auto g = EditorTest::shippedGenerator();
+    QVERIFY(g);
+    QPointer<NewProfileWizard> wizard = new NewProfileWizard(g.get(), nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(wizard.data()));
+    EditorTest::saveShot(wizard, QStringLiteral("wizard-chemistry"));
+    QPushButton* choice = nullptr;
+    for (QPushButton* b : wizard->findChildren<QPushButton*>()) {
+        if (b->text() == chemistry) {
+            choice = b;
+        }
+    }
+    QVERIFY(choice);
+    QTest::mouseClick(choice, Qt::LeftButton);
+    QApplication::processEvents();
+    auto* editor = wizard->findChild<NewProfileEdit*>();
+    QVERIFY(editor);
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("editAdvanced")),
+                      Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget* page = wizard->findChild<QWidget*>(QStringLiteral("editSettings"));
+    QVERIFY(page && page->isVisible());
+    checkArea(page, wizard, QStringLiteral("wizard page"));
+    EditorTest::saveShot(wizard, QStringLiteral("wizard-") + chemistry);
+    wizard->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(wizard.isNull());
 }
 
 void TestEditorScreens::unitSettingsDisplay() {
