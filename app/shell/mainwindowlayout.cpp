@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRect>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -137,6 +139,69 @@ void fitNameFields(Ui_MainWindow& ui) {
     }
 }
 
+// The width a scroll area of the pane takes: the form's, and the vertical scroll bar's on top
+// while that shows, so that the bar does not cover the right edge of an editor or panel as
+// wide as the form's area (the horizontal bar is always off); never wider than the inside of
+// the settings list it stands on.
+const char* const formWidthProperty = "vantorelFormWidth";
+
+QWidget* verticalBarOf(QScrollArea* area) {
+    // The bar lies in a container that the area shows and hides as the content needs.
+    QWidget* bar = area->verticalScrollBar();
+    return bar->parentWidget() && bar->parentWidget() != area ? bar->parentWidget() : bar;
+}
+
+int paneAreaWidth(QScrollArea* area, const QWidget* list) {
+    if (!area->property(formWidthProperty).isValid()) {
+        area->setProperty(formWidthProperty, area->width());
+    }
+    const int form = area->property(formWidthProperty).toInt();
+    if (verticalBarOf(area)->isHidden()) {
+        return form;
+    }
+    const int bar =
+        area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area->verticalScrollBar());
+    const int inside = list->width() - 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    return qMax(form, qMin(form + bar, inside));
+}
+
+// Widens or narrows a scroll area about its centre when its vertical bar comes or goes, also
+// when that happens without a new layout (a new editor set into the area).
+class PaneAreaFitter : public QObject {
+public:
+    PaneAreaFitter(QScrollArea* area, const QWidget* list)
+        : QObject(area), area(area), list(list) {
+        verticalBarOf(area)->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            QRect g = area->geometry();
+            const int centre = g.left() + g.width() / 2;
+            g.setWidth(paneAreaWidth(area, list));
+            g.moveLeft(centre - g.width() / 2);
+            if (g != area->geometry()) {
+                area->setGeometry(g);
+            }
+        }
+        return false;
+    }
+
+private:
+    QScrollArea* area;
+    const QWidget* list;
+};
+
+void followVerticalBar(QScrollArea* area, const QWidget* list) {
+    static const char* const followed = "vantorelFollowsBar";
+    if (!area->property(followed).toBool()) {
+        area->setProperty(followed, true);
+        paneAreaWidth(area, list);  // notes the form's width first
+        new PaneAreaFitter(area, list);
+    }
+}
+
 }  // namespace
 
 void apply(Ui_MainWindow& ui, const QSize& windowSize) {
@@ -194,10 +259,12 @@ void apply(Ui_MainWindow& ui, const QSize& windowSize) {
     }
     fitNameFields(ui);
 
-    // The two scroll areas stay centred and grow with the list.
-    for (QWidget* area : {static_cast<QWidget*>(ui.containerScroll),
-                          static_cast<QWidget*>(ui.unitSettingsDisplay)}) {
+    // The two scroll areas stay centred and grow with the list; each is wider by its
+    // vertical scroll bar while that shows.
+    for (QScrollArea* area : {ui.containerScroll, ui.unitSettingsDisplay}) {
+        followVerticalBar(area, ui.settingsList);
         QRect g = area->geometry();
+        g.setWidth(paneAreaWidth(area, ui.settingsList));
         g.moveLeft(cx - g.width() / 2);
         area->setGeometry(g);
         keepDistanceToListBottom(area, b, B, false);

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -302,6 +303,8 @@ private slots:
     void modelLabelFollowsTheApplicationFont();
     void nameFieldsShowTheirWholeText_data();
     void nameFieldsShowTheirWholeText();
+    void paneAreasShowTheirWholeWidth_data();
+    void paneAreasShowTheirWholeWidth();
     void windowPictures();
 
     void settingsListTopOnlyMatters_once() {
@@ -514,6 +517,53 @@ void MainWindowLayoutTest::nameFieldsShowTheirWholeText() {
                              QStringLiteral("window-names-") + QTest::currentDataTag() +
                                  (editing ? " editing" : ""));
     }
+}
+
+// The editor and the device settings keep their whole width in view: where the window is too
+// low for them, their area grows by the vertical scroll bar instead of the bar covering their
+// right edge; where they fit, the area keeps the form's width.
+void MainWindowLayoutTest::paneAreasShowTheirWholeWidth_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("minimum 700x350") << QSize(700, 350) << true;
+    QTest::newRow("form size 707x730") << QSize(707, 730) << false;
+    QTest::newRow("taller 707x1000") << QSize(707, 1000) << false;
+}
+
+void MainWindowLayoutTest::paneAreasShowTheirWholeWidth() {
+    QFETCH(QSize, size);
+    QFETCH(bool, scrolls);
+    SuiteWindow w;
+    QVERIFY(w.addProfile(QStringLiteral("Nickel"), QStringLiteral("NiMH Pack"),
+                         QStringLiteral("Custom")));
+    QVERIFY(w.addProfile(QStringLiteral("Lithium"), QStringLiteral("Lithium"),
+                         QStringLiteral("Custom")));
+    QVERIFY(w.resizeTo(size));
+    auto check = [&w, scrolls](const char* name, int formWidth, const QString& what) {
+        auto* area = w.child<QScrollArea>(name);
+        QVERIFY2(area->isVisible() && area->widget(), qPrintable(what));
+        QCOMPARE(area->verticalScrollBar()->isVisible(), scrolls);
+        // As wide as the content, or as the inside of the settings list allows.
+        const QRect list = w.child("settingsList")->geometry();
+        const int inside = list.width() - 2 - (scrolls ? area->verticalScrollBar()->width() : 0);
+        QCOMPARE(area->viewport()->width(), qMin(formWidth, inside));
+        QVERIFY2(area->viewport()->width() >= area->widget()->minimumWidth() || inside < formWidth,
+                 qPrintable(what));
+        // Still inside the settings list, centred on it as the layout centres it.
+        QVERIFY2(list.contains(area->geometry()), qPrintable(what));
+        const int cx = list.left() + (list.right() - list.left()) / 2;
+        QCOMPARE(area->geometry().left(), cx - area->width() / 2);
+    };
+    w.clickRow(0);
+    check("containerScroll", 450, QStringLiteral("editor"));
+    w.clickRow(1);
+    check("containerScroll", 450, QStringLiteral("another editor"));
+    QTest::mouseClick(w.child<QPushButton>("viewDeviceSettings"), Qt::LeftButton);
+    QApplication::processEvents();
+    check("unitSettingsDisplay", 475, QStringLiteral("device settings"));
+    QTest::mouseClick(w.child<QPushButton>("viewDeviceSettings"), Qt::LeftButton);
+    QApplication::processEvents();
+    check("containerScroll", 450, QStringLiteral("back to the editor"));
 }
 
 // Pictures of the window's states (only with VANTOREL_SHOTS_DIR set).
