@@ -125,7 +125,30 @@ void fitNameField(QLineEdit* field, const NameFieldPlace& place) {
     field->setCursorPosition(field->cursorPosition());
 }
 
-// Fits the name fields now, and again whenever their text changes (a name being typed).
+// Fits a name field again when its font changes (the application's font is set after the
+// window is built).
+class NameFieldFitter : public QObject {
+public:
+    NameFieldFitter(QLineEdit* field, const NameFieldPlace& place)
+        : QObject(field), field(field), place(place) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FontChange) {
+            fitNameField(field, place);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* field;
+    NameFieldPlace place;
+};
+
+// Fits the name fields now, and again whenever their text (a name being typed) or their font
+// changes.
 void fitNameFields(Ui_MainWindow& ui) {
     const NameFieldPlace place = nameFieldPlace(ui);
     for (QLineEdit* field : {ui.profileSettingsName, ui.profileSettingsDescription}) {
@@ -135,6 +158,7 @@ void fitNameFields(Ui_MainWindow& ui) {
             field->setProperty(followed, true);
             QObject::connect(field, &QLineEdit::textChanged, field,
                              [field, place] { fitNameField(field, place); });
+            new NameFieldFitter(field, place);
         }
     }
 }
