@@ -89,12 +89,15 @@ int widthForText(const QLineEdit* field, const QFont& font) {
 // buttons and "Edit Profile" allows with the field centred where the layout puts it (a little
 // left of the settings list's centre line); a text too wide even for that is shown in a
 // smaller font. A font higher than the form's field makes the field higher.
+const char* const formSize = "vantorelFormSize";
+const char* const formPoints = "vantorelFormPointSize";
+const char* const formTopProperty = "vantorelFormTop";
+
 void fitNameField(QLineEdit* field, const NameFieldPlace& place) {
-    static const char* const formSize = "vantorelFormSize";
-    static const char* const formPoints = "vantorelFormPointSize";
     if (!field->property(formSize).isValid()) {
         field->setProperty(formSize, field->size());
         field->setProperty(formPoints, field->font().pointSizeF());
+        field->setProperty(formTopProperty, field->y());
     }
     const QSize form = field->property(formSize).toSize();
     const QRect list = place.list->geometry();
@@ -125,12 +128,21 @@ void fitNameField(QLineEdit* field, const NameFieldPlace& place) {
     field->setCursorPosition(field->cursorPosition());
 }
 
+// Keeps the form's gap between the name and the description below it when the name grew
+// higher.
+void keepGapBelowName(QLineEdit* name, QLineEdit* description) {
+    const int nameTop = name->property(formTopProperty).toInt();
+    const int formTop = description->property(formTopProperty).toInt();
+    const int gap = formTop - (nameTop + name->property(formSize).toSize().height());
+    description->move(description->x(), qMax(formTop, name->geometry().bottom() + 1 + gap));
+}
+
 // Fits a name field again when its font changes (the application's font is set after the
 // window is built).
 class NameFieldFitter : public QObject {
 public:
-    NameFieldFitter(QLineEdit* field, const NameFieldPlace& place)
-        : QObject(field), field(field), place(place) {
+    NameFieldFitter(QLineEdit* field, const NameFieldPlace& place, QLineEdit* below)
+        : QObject(field), field(field), place(place), below(below) {
         field->installEventFilter(this);
     }
 
@@ -138,6 +150,9 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::FontChange) {
             fitNameField(field, place);
+            if (below) {
+                keepGapBelowName(field, below);
+            }
         }
         return false;
     }
@@ -145,22 +160,31 @@ protected:
 private:
     QLineEdit* field;
     NameFieldPlace place;
+    QLineEdit* below;  // the description under the name; null for the description
 };
 
 // Fits the name fields now, and again whenever their text (a name being typed) or their font
 // changes.
 void fitNameFields(Ui_MainWindow& ui) {
     const NameFieldPlace place = nameFieldPlace(ui);
-    for (QLineEdit* field : {ui.profileSettingsName, ui.profileSettingsDescription}) {
+    QLineEdit* name = ui.profileSettingsName;
+    QLineEdit* description = ui.profileSettingsDescription;
+    for (QLineEdit* field : {name, description}) {
         fitNameField(field, place);
         static const char* const followed = "vantorelFitsText";
         if (!field->property(followed).toBool()) {
             field->setProperty(followed, true);
-            QObject::connect(field, &QLineEdit::textChanged, field,
-                             [field, place] { fitNameField(field, place); });
-            new NameFieldFitter(field, place);
+            QLineEdit* below = field == name ? description : nullptr;
+            QObject::connect(field, &QLineEdit::textChanged, field, [field, place, below] {
+                fitNameField(field, place);
+                if (below) {
+                    keepGapBelowName(field, below);
+                }
+            });
+            new NameFieldFitter(field, place, below);
         }
     }
+    keepGapBelowName(name, description);
 }
 
 // The width a scroll area of the pane takes: the form's, and the vertical scroll bar's on top

@@ -239,12 +239,16 @@ private slots:
         QTEST(f.ui.profileNameDownButton->geometry(), "down");
         QTEST(f.ui.settingsList->geometry(), "list");
         QTEST(f.ui.editProfileButton->geometry(), "edit");
-        // The name fields are as high as the form makes them, or as their font needs.
+        // The name fields are as high as the form makes them, or as their font needs; the
+        // description keeps the form's 4 pixels below a higher name.
+        int below = 0;
         for (const auto& field : {std::make_pair(f.ui.profileSettingsName, "name"),
                                   std::make_pair(f.ui.profileSettingsDescription, "description")}) {
             QRect expected = *static_cast<QRect*>(QTest::qData(field.second, qMetaTypeId<QRect>()));
             expected.setHeight(qMax(expected.height(), field.first->fontMetrics().height() + 4));
+            expected.moveTop(qMax(expected.top(), below));
             QCOMPARE(field.first->geometry(), expected);
+            below = expected.bottom() + 1 + 4;
         }
         QTEST(f.ui.containerScroll->geometry(), "container");
         QTEST(f.ui.unitSettingsDisplay->geometry(), "unit");
@@ -506,7 +510,7 @@ void MainWindowLayoutTest::nameFieldsShowTheirWholeText() {
                 }
             }
         }
-        QVERIFY(!rectIn(name, central).intersects(rectIn(desc, central)));
+        QVERIFY(desc->geometry().top() - name->geometry().bottom() - 1 >= 4);
         // The fields stay centred a little left of the settings list's centre line.
         const QRect list = w.child("settingsList")->geometry();
         const int cx = list.left() + (list.right() - list.left()) / 2;
