@@ -67,10 +67,13 @@ std::unique_ptr<ProfileSettings> deviceProfile(HParser::Generator* g, const QStr
     auto* stats = new ProfileChemistry();
     if (stats->load(QStringLiteral("Profile stats"), g)) {
         HParser::StructSettings* s = stats->getSettings();
-        s->getSetting(QStringLiteral("Wh"))->setValue(123456.0);
-        s->getSetting(QStringLiteral("Ah"))->setValue(2571.3);
-        s->getSetting(QStringLiteral("charge_time"))->setValue(1234.56);
-        s->getSetting(QStringLiteral("charge_count"))->setValue(640.0);
+        const QList<QPair<const char*, double>> values = {
+            {"Wh", 123456.0}, {"Ah", 2571.3}, {"charge_time", 1234.56}, {"charge_count", 640.0}};
+        for (const auto& v : values) {
+            if (StructSetting* member = s->getSetting(QString::fromLatin1(v.first))) {
+                member->setValue(v.second);
+            }
+        }
     }
     p->setProfileStats(stats);
     return p;
@@ -161,15 +164,27 @@ struct Container {
     }
 };
 
+// Every shipped definition file: the hardware-specific ones name and limit their settings
+// in their own way.
+void addFiles() {
+    QTest::addColumn<QString>("file");
+    for (const QString& file : EditorTest::shippedDefinitionFiles()) {
+        QTest::newRow(qPrintable(file)) << file;
+    }
+}
+
 void addChemistries() {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("chemistry");
     QTest::addColumn<bool>("editing");
     QTest::addColumn<bool>("advanced");
-    for (const char* c : {"Lithium", "Nickel", "Lead"}) {
-        const QByteArray n(c);
-        QTest::newRow(n + " viewing") << c << false << false;
-        QTest::newRow(n + " editing") << c << true << false;
-        QTest::newRow(n + " editing advanced") << c << true << true;
+    for (const QString& file : EditorTest::shippedDefinitionFiles()) {
+        for (const char* c : {"Lithium", "Nickel", "Lead"}) {
+            const QByteArray n = file.toLatin1() + " " + c;
+            QTest::newRow(n + " viewing") << file << c << false << false;
+            QTest::newRow(n + " editing") << file << c << true << false;
+            QTest::newRow(n + " editing advanced") << file << c << true << true;
+        }
     }
 }
 
@@ -190,15 +205,18 @@ private slots:
     void newProfileEdit();
     void newProfileWizard_data();
     void newProfileWizard();
+    void unitSettingsDisplay_data() { addFiles(); }
     void unitSettingsDisplay();
+    void displayUnitStats_data() { addFiles(); }
     void displayUnitStats();
 };
 
 void TestEditorScreens::profileEdit() {
+    QFETCH(QString, file);
     QFETCH(QString, chemistry);
     QFETCH(bool, editing);
     QFETCH(bool, advanced);
-    auto g = EditorTest::shippedGenerator();
+    auto g = EditorTest::shippedGenerator(file);
     QVERIFY(g);
     auto p = deviceProfile(g.get(), chemistry);
     p->getSettings()->setAdvancedEdited(advanced);
@@ -214,19 +232,23 @@ void TestEditorScreens::profileEdit() {
 
 // The new-profile editor is always editable: with and without "Override Defaults".
 void TestEditorScreens::newProfileEdit_data() {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("chemistry");
     QTest::addColumn<bool>("advanced");
-    for (const char* c : {"Lithium", "Nickel", "Lead"}) {
-        const QByteArray n(c);
-        QTest::newRow(n + " editing") << c << false;
-        QTest::newRow(n + " editing advanced") << c << true;
+    for (const QString& file : EditorTest::shippedDefinitionFiles()) {
+        for (const char* c : {"Lithium", "Nickel", "Lead"}) {
+            const QByteArray n = file.toLatin1() + " " + c;
+            QTest::newRow(n + " editing") << file << c << false;
+            QTest::newRow(n + " editing advanced") << file << c << true;
+        }
     }
 }
 
 void TestEditorScreens::newProfileEdit() {
+    QFETCH(QString, file);
     QFETCH(QString, chemistry);
     QFETCH(bool, advanced);
-    auto g = EditorTest::shippedGenerator();
+    auto g = EditorTest::shippedGenerator(file);
     QVERIFY(g);
     ProfileSettings p;
     QVERIFY(p.initialize(chemistry, g.get()));
@@ -284,43 +306,52 @@ void TestEditorScreens::newProfileWizard() {
 }
 
 void TestEditorScreens::unitSettingsDisplay() {
-    auto g = EditorTest::shippedGenerator();
+    QFETCH(QString, file);
+    auto g = EditorTest::shippedGenerator(file);
     QVERIFY(g);
-    g->getGlobalSettings()->getSetting(QStringLiteral("flip_display"))->setValue(true);
+    if (StructSetting* flip = g->getGlobalSettings()->getSetting(QStringLiteral("flip_display"))) {
+        flip->setValue(true);
+    }
     auto* panel = new UnitSettingsDisplay(g->getGlobalSettings(), g.get());
     Container c(panel, unitContainerStyle, QSize(497, 540));
     checkArea(panel->findChild<QWidget*>(QStringLiteral("sliderTests")), panel,
               QStringLiteral("panel"));
-    EditorTest::saveShot(&c.area, QStringLiteral("unit-settings"));
+    EditorTest::saveShot(&c.area, QStringLiteral("unit-settings-") + file);
     panel->setControlsEnabled(false);
-    EditorTest::saveShot(&c.area, QStringLiteral("unit-settings-disabled"));
+    EditorTest::saveShot(&c.area, QStringLiteral("unit-settings-disabled-") + file);
 }
 
 void TestEditorScreens::displayUnitStats() {
-    auto g = EditorTest::shippedGenerator();
+    QFETCH(QString, file);
+    auto g = EditorTest::shippedGenerator(file);
     QVERIFY(g);
     DisplayUnitStats fresh(g.get());
     fresh.show();
     QApplication::processEvents();
     checkArea(fresh.findChild<QWidget*>(QStringLiteral("unitstats")), &fresh,
               QStringLiteral("statistics"));
-    EditorTest::saveShot(&fresh, QStringLiteral("stats-dialog-defaults"));
+    EditorTest::saveShot(&fresh, QStringLiteral("stats-dialog-defaults-") + file);
 
     HParser::StructSettings* stats = g->getGlobalStats();
     for (StructSetting* s : stats->getSettings()) {
         s->markEnabled(true);
     }
-    stats->getSetting(QStringLiteral("total_charge_time"))->setValue(98765.4);
-    stats->getSetting(QStringLiteral("power_on_time"))->setValue(123456.7);
-    stats->getSetting(QStringLiteral("charge_cycles"))->setValue(4294967295.0);
-    stats->getSetting(QStringLiteral("total_Ah"))->setValue(65432.1);
-    stats->getSetting(QStringLiteral("total_Wh"))->setValue(123456.0);
+    const QList<QPair<const char*, double>> values = {{"total_charge_time", 98765.4},
+                                                      {"power_on_time", 123456.7},
+                                                      {"charge_cycles", 4294967295.0},
+                                                      {"total_Ah", 65432.1},
+                                                      {"total_Wh", 123456.0}};
+    for (const auto& v : values) {
+        if (StructSetting* member = stats->getSetting(QString::fromLatin1(v.first))) {
+            member->setValue(v.second);
+        }
+    }
     DisplayUnitStats read(g.get());
     read.show();
     QApplication::processEvents();
     checkArea(read.findChild<QWidget*>(QStringLiteral("unitstats")), &read,
               QStringLiteral("statistics"));
-    EditorTest::saveShot(&read, QStringLiteral("stats-dialog-read"));
+    EditorTest::saveShot(&read, QStringLiteral("stats-dialog-read-") + file);
 }
 
 VANTOREL_TEST_MAIN(TestEditorScreens)
