@@ -84,15 +84,16 @@ int widthForText(const QLineEdit* field, const QFont& font) {
     return QFontMetrics(font).horizontalAdvance(field->text()) + 12;
 }
 
+// What a name field was in the form, noted at its first fitting.
+const char* const formSize = "vantorelFormSize";
+const char* const formPoints = "vantorelFormPointSize";
+const char* const formTopProperty = "vantorelFormTop";
+
 // Fits the profile's name or description field to its text. The form's size stands while the
 // text fits it. A wider text makes the field wider, as far as the room between the mark
 // buttons and "Edit Profile" allows with the field centred where the layout puts it (a little
 // left of the settings list's centre line); a text too wide even for that is shown in a
 // smaller font. A font higher than the form's field makes the field higher.
-const char* const formSize = "vantorelFormSize";
-const char* const formPoints = "vantorelFormPointSize";
-const char* const formTopProperty = "vantorelFormTop";
-
 void fitNameField(QLineEdit* field, const NameFieldPlace& place) {
     if (!field->property(formSize).isValid()) {
         field->setProperty(formSize, field->size());
@@ -125,7 +126,6 @@ void fitNameField(QLineEdit* field, const NameFieldPlace& place) {
     g.setSize(QSize(width, height));
     g.moveLeft(centre - width / 2);
     field->setGeometry(g);
-    field->setCursorPosition(field->cursorPosition());
 }
 
 // Keeps the form's gap between the name and the description below it when the name grew
