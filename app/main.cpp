@@ -37,7 +37,10 @@ int main(int argc, char* argv[]) {
     // process from there.
     MainWindow window;
     window.show();
-    app.setStyleSheet(QString::fromLatin1(applicationStyleSheet));
+    // The font first: once a style sheet is set, a new application font no longer reaches the
+    // widgets that exist already, and the main window would keep the platform's font while
+    // every window opened later shows the suite's.
     app.setFont(QFont(QStringLiteral("Arial"), 9));
+    app.setStyleSheet(QString::fromLatin1(applicationStyleSheet));
     return app.exec();
 }

@@ -46,9 +46,13 @@ function(vantorel_link_if_present target)
   endforeach()
 endfunction()
 
+# The environment of every test: Qt's offscreen platform and the sanitizers' options.
+set(VANTOREL_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+
 # vantorel_add_qtest(<name> SOURCES <file>... LIBS <target>... [TIMEOUT <s>] [RESOURCES])
 # One QtTest executable registered with CTest, run on the offscreen platform with a
-# time limit so that an unanswered modal box fails instead of hanging.
+# time limit so that an unanswered modal box fails instead of hanging. A name listed in
+# VANTOREL_FONT_TESTS is registered once per font set-up (<name>_<setup>, below).
 function(vantorel_add_qtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -56,8 +60,60 @@ function(vantorel_add_qtest name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vantorel_testsupport Qt5::Test ${ARG_LIBS})
+  set(environment "${VANTOREL_TEST_ENVIRONMENT}")
+  if(name IN_LIST VANTOREL_FONT_TESTS)
+    # A test that checks how texts fit runs once per font set-up instead of with whatever
+    # fonts the machine happens to have.
+    foreach(setup IN LISTS VANTOREL_FONT_SETUPS)
+      add_test(NAME ${name}_${setup} COMMAND ${name})
+      set_tests_properties(${name}_${setup} PROPERTIES
+          TIMEOUT ${ARG_TIMEOUT}
+          FIXTURES_REQUIRED fonts_${setup}
+          ENVIRONMENT "${environment};${VANTOREL_FONT_ENV_${setup}}")
+    endforeach()
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-      TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+endfunction()
+
+# The font set-ups the screen checks run under. The suite asks for "Arial" 9 pt; a machine
+# without it shows DejaVu Sans, and desktops usually have an Arial-metric font instead:
+# Liberation Sans, or Nimbus Sans (Type 1) where Liberation Sans is absent. Each set-up is a
+# fontconfig file in the build folder that lists only the font folders of that set-up and
+# takes the system's aliases (Arial to its metric twins); its cache stays in the build folder.
+#   VANTOREL_FONT_SETUPS          the set-up names
+#   VANTOREL_FONT_FAMILY_<setup>  the family "Arial" must resolve to under it
+#   VANTOREL_FONT_FILE_<setup>    its fontconfig file
+#   VANTOREL_FONT_ENV_<setup>     the test environment that selects it
+function(vantorel_font_setups)
+  set(dejavu /usr/share/fonts/truetype/dejavu)
+  set(folders_dejavu ${dejavu})
+  set(family_dejavu "DejaVu Sans")
+  set(folders_liberation /usr/share/fonts/truetype/liberation2 ${dejavu})
+  set(family_liberation "Liberation Sans")
+  set(folders_nimbus /usr/share/fonts/type1/urw-base35 ${dejavu})
+  set(family_nimbus "Nimbus Sans")
+  set(setups dejavu liberation nimbus)
+  foreach(setup IN LISTS setups)
+    set(folder ${CMAKE_BINARY_DIR}/fonts/${setup})
+    set(dirs "")
+    foreach(dir IN LISTS folders_${setup})
+      string(APPEND dirs "  <dir>${dir}</dir>\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${folder}/fonts.conf CONTENT
+"<?xml version=\"1.0\"?>
+<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">
+<fontconfig>
+${dirs}  <cachedir>${folder}/cache</cachedir>
+  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>
+</fontconfig>
+")
+    set(VANTOREL_FONT_FAMILY_${setup} "${family_${setup}}" PARENT_SCOPE)
+    set(VANTOREL_FONT_FILE_${setup} ${folder}/fonts.conf PARENT_SCOPE)
+    set(VANTOREL_FONT_ENV_${setup}
+        "FONTCONFIG_FILE=${folder}/fonts.conf;VANTOREL_EXPECTED_ARIAL=${family_${setup}}"
+        PARENT_SCOPE)
+  endforeach()
+  set(VANTOREL_FONT_SETUPS ${setups} PARENT_SCOPE)
 endfunction()

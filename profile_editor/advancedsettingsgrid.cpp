@@ -1,6 +1,8 @@
 #include "profile_editor/advancedsettingsgrid.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QStyle>
 #include <QSpacerItem>
 
 #include "VXGenerator/structsetting.h"
@@ -21,6 +23,11 @@ AdvancedSettingsGrid::AdvancedSettingsGrid(HParser::StructSettings* structSettin
     typeNumber = EditorSupport::structTypeNumber(structSettings);
     toolTips = EditorSupport::toolTipsOfType(generator, typeNumber);
     setColumnMinimumWidth(1, 150);
+    // Rows close together, as high as their fields: eight of them fit the editor's area.
+    const QStyle* style = QApplication::style();
+    setContentsMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin), 2,
+                       style->pixelMetric(QStyle::PM_LayoutRightMargin), 2);
+    setVerticalSpacing(1);
 
     const QFont font = EditorSupport::labelFont(2);
     int r = 0;
@@ -49,6 +56,7 @@ AdvancedSettingsGrid::AdvancedSettingsGrid(HParser::StructSettings* structSettin
             field->setFixedWidth(70);
             field->setMaxLength(7);
             field->setFont(font);
+            EditorSupport::fitFieldHeight(field, 20);
             addWidget(field, r, 3);
             lineEdits.append(field);
 

@@ -57,8 +57,7 @@ BasicSettingsGrid::BasicSettingsGrid(HParser::StructSettings* structSettings, HP
             field->setFixedWidth(85);
             field->setMaxLength(6);
             field->setFont(fieldFont);
-            const int fieldHeight = qMax(26, field->fontMetrics().height() + 4);
-            field->setFixedHeight(fieldHeight);
+            const int fieldHeight = EditorSupport::fitFieldHeight(field, 26);
             field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             addWidget(field, r, 1);
 

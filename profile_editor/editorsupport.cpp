@@ -4,7 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include <QLayout>
 #include <QLineEdit>
+#include <QList>
+#include <QWidget>
 
 #include "VXGenerator/formula.h"
 #include "VXGenerator/generator.h"
@@ -97,6 +100,46 @@ void showWholeText(QLineEdit* field, int minimumWidth) {
     field->setProperty(followed, true);
     QObject::connect(field, &QLineEdit::textChanged, field,
                      [field, minimumWidth] { fitWidthToText(field, minimumWidth); });
+}
+
+int fitFieldHeight(QLineEdit* field, int formHeight) {
+    const int height = qMax(formHeight, field->fontMetrics().height() + 4);
+    field->setFixedHeight(height);
+    return height;
+}
+
+void growSectionsToFit(QWidget* editor, const QList<QWidget*>& sections) {
+    int grown = 0;
+    for (QWidget* section : sections) {
+        QLayout* grid = section ? section->layout() : nullptr;
+        if (!grid) {
+            continue;
+        }
+        // A section that starts above the editor's top shows its rows below that line only.
+        const int hidden = qMax(0, -section->y());
+        if (grid->minimumSize().height() + hidden <= section->height()) {
+            continue;
+        }
+        if (hidden > 0) {
+            QMargins m = grid->contentsMargins();
+            m.setTop(m.top() + hidden);
+            grid->setContentsMargins(m);
+        }
+        const int extra = grid->minimumSize().height() - section->height();
+        const int top = section->y();
+        for (QObject* child : editor->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (w && w != section && !w->isWindow() && w->y() > top) {
+                w->move(w->x(), w->y() + extra);
+            }
+        }
+        section->resize(section->width(), section->height() + extra);
+        grown += extra;
+    }
+    if (grown > 0) {
+        editor->setMinimumHeight(qMax(editor->minimumHeight(), editor->height()) + grown);
+        editor->resize(editor->width(), editor->minimumHeight());
+    }
 }
 
 QString fontToolTip(const QString& text) {

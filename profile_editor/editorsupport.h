@@ -5,6 +5,9 @@
 #include <QString>
 
 class QLineEdit;
+class QWidget;
+template <typename T>
+class QList;
 
 namespace HParser {
 class Formula;
@@ -39,6 +42,17 @@ QMap<QString, QString> toolTipsOfType(HParser::Generator* generator, int typeNum
 // Lets a read-only field show its whole text: no length limit, and at least wide enough for
 // the text it holds now and after every change.
 void showWholeText(QLineEdit* field, int minimumWidth);
+
+// Makes a field as high as the form gives it or, where its font needs more, as high as its
+// text needs inside the application's 2-pixel field border. Returns the height.
+int fitFieldHeight(QLineEdit* field, int formHeight);
+
+// Lets the sections of an editor's form (containers that hold a grid, given top to bottom)
+// grow where their grid needs more height than the form gives them: every widget of the form
+// below a grown section moves down by as much, and the editor's minimum height grows with
+// them. A section that starts above the editor's top keeps its rows below it. Sections whose
+// grid fits keep the form's geometry.
+void growSectionsToFit(QWidget* editor, const QList<QWidget*>& sections);
 
 // "<FONT>" + text + "</FONT>", the form every tool tip from the tooltip file is set in.
 QString fontToolTip(const QString& text);

@@ -1,6 +1,8 @@
 #include "profile_editor/namesettingsgrid.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QStyle>
 #include <QSpacerItem>
 
 #include "VXGenerator/structsetting.h"
@@ -12,6 +14,10 @@ NameSettingsGrid::NameSettingsGrid(HParser::StructSettings* structSettings, HPar
                                    QWidget* parent)
     : QGridLayout(parent), generator(g), settings(structSettings->getOrderedSettings()) {
     const int rows = qMin(2, settings.size());
+    // Close to the area's edges: two 18-point fields fit the editor's name area.
+    const QStyle* style = QApplication::style();
+    setContentsMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin), 2,
+                       style->pixelMetric(QStyle::PM_LayoutRightMargin), 2);
     for (int r = 0; r < rows; ++r) {
         HParser::StructSetting* s = settings.at(r);
         addItem(new QSpacerItem(65, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), r, 0);
@@ -19,8 +25,8 @@ NameSettingsGrid::NameSettingsGrid(HParser::StructSettings* structSettings, HPar
         auto* field = new SettingsLineEdit(true);
         field->setSetting(s);
         field->setFixedWidth(150);
-        field->setFixedHeight(34);
         field->setFont(EditorSupport::labelFontAt(18));
+        EditorSupport::fitFieldHeight(field, 34);
         addWidget(field, r, 1);
         lineEdits.append(field);
 

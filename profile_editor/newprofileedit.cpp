@@ -4,6 +4,7 @@
 #include "VXGenerator/structsettings.h"
 #include "profile_editor/advancedsettingsgrid.h"
 #include "profile_editor/basicsettingsgrid.h"
+#include "profile_editor/editorsupport.h"
 #include "profile_editor/namesettingsgrid.h"
 #include "ui_newprofileedit.h"
 
@@ -22,6 +23,10 @@ NewProfileEdit::NewProfileEdit(HParser::Generator* g, ProfileSettings* p, QWidge
     form->profileSettings->setLayout(new BasicSettingsGrid(settings, generator));
     auto* advancedGrid = new AdvancedSettingsGrid(settings, generator, thermistor);
     form->profileSettingsAdvanced->setLayout(advancedGrid);
+    // In a font that needs more room than the form gives, the editor grows instead of
+    // squeezing its rows.
+    EditorSupport::growSectionsToFit(
+        this, {form->profileName, form->profileSettings, form->profileSettingsAdvanced});
 
     connect(form->editAdvanced, SIGNAL(clicked(bool)), this, SLOT(editAdvancedSlot(bool)),
             Qt::UniqueConnection);

@@ -5,6 +5,7 @@
 #include "VXGenerator/structsettings.h"
 #include "profile_editor/advancedsettingsgrid.h"
 #include "profile_editor/basicsettingsgrid.h"
+#include "profile_editor/editorsupport.h"
 #include "profile_editor/statssettingsgrid.h"
 #include "ui_profileedit.h"
 
@@ -35,6 +36,10 @@ ProfileEdit::ProfileEdit(HParser::Generator* g, ProfileSettings* p, QWidget* par
     form->profileSettingsAdvanced->setLayout(advancedGrid);
     statsGrid = new StatsSettingsGrid(statistics, generator);
     form->profileStats->setLayout(statsGrid);
+    // In a font that needs more room than the form gives, the editor grows instead of
+    // squeezing its rows.
+    EditorSupport::growSectionsToFit(
+        this, {form->profileSettings, form->profileSettingsAdvanced, form->profileStats});
 
     advancedMode = settings->isAdvancedEdited();
     form->editAdvanced->setChecked(advancedMode);

@@ -84,6 +84,7 @@ StatsSettingsGrid::StatsSettingsGrid(const QList<HParser::StructSetting*>& stats
         auto* field = new SettingsLineEdit(true);
         field->setSetting(s);
         field->setFont(font);
+        EditorSupport::fitFieldHeight(field, 20);
         field->setEnabled(false);
         // Read-only: the whole value is shown, however many digits it has.
         EditorSupport::showWholeText(field, 40);

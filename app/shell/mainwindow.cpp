@@ -308,6 +308,9 @@ void MainWindow::setupToolBar() {
     bar->addAction(disconnectAction);
     bar->addAction(readAction);
     bar->addAction(saveAction);
+    for (QAction* a : {connectAction, disconnectAction, readAction, saveAction}) {
+        MainWindowLayout::fitToolButton(bar, a);
+    }
 
     // Everything after the expanding spacer stands at the right end of the toolbar.
     auto* spacer = new QWidget(bar);
@@ -317,6 +320,7 @@ void MainWindow::setupToolBar() {
     QFont modelFont = modelLabel->font();
     modelFont.setPointSize(modelFont.pointSize() + 1);
     modelLabel->setFont(modelFont);
+    MainWindowLayout::followApplicationFontFamily(modelLabel);
     bar->addWidget(modelLabel);
     auto* gap = new QWidget(bar);
     gap->setFixedSize(8, 0);
@@ -531,7 +535,13 @@ void MainWindow::exportProfilesSettingsXML() {
 void MainWindow::resizeMainWindow() {
     const QSize size = this->size();
     resize(size.width() - 1, size.height() - 1);
+    // At the minimum size the smaller size is refused and no resize event comes, so the
+    // layout runs here: the pane's buttons follow what it shows at every size.
+    const bool refused = this->size() == size;
     resize(size);
+    if (refused && ready) {
+        MainWindowLayout::apply(*ui, size);
+    }
 }
 
 void MainWindow::onDisconnectAndReset() {

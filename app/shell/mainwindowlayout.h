@@ -2,6 +2,9 @@
 
 #include <QSize>
 
+class QAction;
+class QLabel;
+class QToolBar;
 class Ui_MainWindow;
 
 namespace MainWindowLayout {
@@ -12,5 +15,14 @@ namespace MainWindowLayout {
 // keep their distance to the bottom edge. Each run starts from the widgets' current
 // geometry.
 void apply(Ui_MainWindow& ui, const QSize& windowSize);
+
+// Makes the toolbar's button of an action as wide as its icon and text need, without the
+// blank a tool button keeps on each side of its text, so that at the window's default width
+// the whole toolbar shows. The width follows the action's text and the button's font.
+void fitToolButton(QToolBar* bar, QAction* action);
+
+// Keeps a label, whose font has a size of its own, in the application's font family, also
+// when the application's font is set after the label was made.
+void followApplicationFontFamily(QLabel* label);
 
 }  // namespace MainWindowLayout

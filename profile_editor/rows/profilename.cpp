@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QIcon>
 
 #include "VXGenerator/profilesettings.h"
@@ -21,6 +22,29 @@ const char deleteRestStyle[] = "color: rgb(180,180,180); border:none;";
 const char selectedStyle[] = "background-color:rgb(200,200,200);";
 const char deselectedStyle[] = "background-color:rgb(255,255,255);";
 const char editedMark[] = "**";
+
+// The form's row: its width, the label fonts' size, and how far the divider and the buttons
+// stand from the row's right end.
+constexpr int formRowWidth = 184;
+constexpr int formLabelPoints = 10;
+constexpr int textLeft = 2;
+constexpr int titleTop = 5;
+constexpr int titleHeight = 20;
+constexpr int subtitleTop = 25;
+constexpr int subtitleHeight = 16;
+constexpr int textGap = 1;  // between the texts and the divider
+constexpr qreal smallestPoints = 5.0;
+
+// The font of a label made for a text: the form's size while the text fits the room, else
+// the largest size (in half points) at which it does.
+QFont fittedFont(const QFont& base, const QString& text, int room) {
+    QFont f = base;
+    f.setPointSizeF(formLabelPoints);
+    while (QFontMetrics(f).horizontalAdvance(text) > room && f.pointSizeF() > smallestPoints) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
+    return f;
+}
 
 // Every row shows one of the same two icons; reading an icon file for each row and mark
 // change would cost more than the rest of the row.
@@ -54,6 +78,7 @@ ProfileName::ProfileName(ProfileNameListWidget* item, QWidget* parent)
     form->activeProfileButton->setCursor(Qt::PointingHandCursor);
     form->defaultProfileButton->setCursor(Qt::PointingHandCursor);
     form->deleteProfileButton->setCursor(Qt::PointingHandCursor);
+    layOutRow();
 }
 
 ProfileName::~ProfileName() {
@@ -104,6 +129,7 @@ void ProfileName::setDefault(bool isDefault) {
 
 void ProfileName::setTitleText(const QString& text) {
     form->profileTitle->setText(text);
+    layOutRow();
 }
 
 QString ProfileName::getTitleText() const {
@@ -112,6 +138,7 @@ QString ProfileName::getTitleText() const {
 
 void ProfileName::setDescriptionText(const QString& text) {
     form->profileSubtitle->setText(text);
+    layOutRow();
 }
 
 QString ProfileName::getDescriptionText() const {
@@ -124,6 +151,7 @@ void ProfileName::setLabelsItalic(bool italic) {
         font.setItalic(italic);
         label->setFont(font);
     }
+    layOutRow();
 }
 
 void ProfileName::showSelected() {
@@ -227,10 +255,61 @@ void ProfileName::settingValueChanged() {
 
 void ProfileName::updateTitle() {
     form->profileTitle->setText(memberText("title"));
+    layOutRow();
 }
 
 void ProfileName::updateDescription() {
     form->profileSubtitle->setText(memberText("description"));
+    layOutRow();
+}
+
+// The buttons keep the form's distance to the row's right end, so a row as wide as the list
+// gives its texts all the room left of them. The title and the description end before the
+// divider; a text too wide for that room is shown whole in a smaller font, never cut and never
+// under the divider. Both stay inside the row's height.
+void ProfileName::layOutRow() {
+    const int shift = width() - formRowWidth;
+    const struct {
+        QWidget* widget;
+        int formLeft;
+    } right[] = {{form->line, 103},
+                 {form->activeProfileButton, 115},
+                 {form->defaultProfileButton, 137},
+                 {form->deleteProfileButton, 160}};
+    for (const auto& r : right) {
+        r.widget->move(r.formLeft + shift, r.widget->y());
+    }
+    const int room = form->line->x() - textGap - textLeft;
+
+    QLabel* labels[] = {form->profileTitle, form->profileSubtitle};
+    int top = titleTop;
+    int formHeights[] = {titleHeight, subtitleHeight};
+    for (int i = 0; i < 2; ++i) {
+        QLabel* label = labels[i];
+        const QFont f = fittedFont(label->font(), label->text(), room);
+        if (f != label->font()) {
+            label->setFont(f);
+        }
+        const int height = qMax(formHeights[i], QFontMetrics(f).height());
+        if (i == 1) {
+            top = qMax(subtitleTop, top);
+        }
+        label->setGeometry(textLeft, top, room, height);
+        top += height;
+    }
+    // A font taller than the form's labels moves both up as far as the row needs.
+    const int overflow = form->profileSubtitle->geometry().bottom() + 1 - height();
+    if (overflow > 0) {
+        const int up = qMin(overflow, form->profileTitle->y());
+        for (QLabel* label : labels) {
+            label->move(label->x(), label->y() - up);
+        }
+    }
+}
+
+void ProfileName::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOutRow();
 }
 
 void ProfileName::enterEvent(QEvent* event) {

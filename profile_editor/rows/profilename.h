@@ -7,6 +7,7 @@
 class ProfileNameListWidget;
 class ProfileSettings;
 class QEvent;
+class QResizeEvent;
 class Ui_ProfileName;
 
 namespace HParser {
@@ -85,6 +86,7 @@ public slots:
 protected:
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The profile's struct as the comparison of structs sees it. Unlike a struct copy, which
@@ -100,6 +102,8 @@ private:
 
     QString memberText(const char* name) const;
     void setLabelsItalic(bool italic);
+    // Places the texts, the divider and the buttons for the row's width and texts.
+    void layOutRow();
 
     ProfileNameListWidget* item;
     Ui_ProfileName* form;

@@ -125,6 +125,13 @@ private:
                 say(QStringLiteral("icon ") + QString::fromLatin1(name) + QLatin1Char('=') +
                     QString::number(button && !button->icon().isNull()));
             }
+            // The font the window's own widgets show their texts in.
+            for (const char* name : {"addProfileButton", "settingsList"}) {
+                if (auto* w = central->findChild<QWidget*>(QString::fromLatin1(name))) {
+                    say(QStringLiteral("widgetFont ") + QString::fromLatin1(name) +
+                        QStringLiteral("=%1,%2").arg(w->font().family()).arg(w->font().pointSize()));
+                }
+            }
         }
 #ifdef Q_OS_UNIX
         // Peak resident memory so far, in kB.

@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include "tests/fonts/fontsetup.h"
 #include "tests/support/testmain.h"
 #include "app/form/mainwindowform.h"
 
@@ -71,7 +72,10 @@ class MainWindowFormTest : public QObject {
     Ui_MainWindow ui;
 
 private slots:
-    void initTestCase() { ui.setupUi(&window); }
+    void initTestCase() {
+        VANTOREL_VERIFY_FONT_SETUP();
+        ui.setupUi(&window);
+    }
 
     void window_() {
         QCOMPARE(window.objectName(), QString("MainWindow"));

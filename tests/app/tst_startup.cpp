@@ -281,6 +281,9 @@ private slots:
                          "border-style: inset;border-radius: 3px;padding: 1px;padding-top: 0px;"
                          "padding-bottom: 0px;}QLineEdit:!enabled{border: none;color: black;}"));
         QCOMPARE(r.facts.value("font"), QString("Arial,9,50,0"));
+        // The window built before the font was set shows it too.
+        QCOMPARE(r.facts.value("widgetFont addProfileButton"), QString("Arial,9"));
+        QCOMPARE(r.facts.value("widgetFont settingsList"), QString("Arial,9"));
         for (const char* button :
              {"addProfileButton", "openProfilesXML", "saveProfilesXML", "deleteAllProfiles"}) {
             QCOMPARE(r.facts.value(QString("icon ") + button), QString("1"));

@@ -1,10 +1,11 @@
 // The editors and views as a user sees them, with the application's font and style sheets
 // and in the main window's white containers: no text is cut, nothing sticks out of its area
-// and no two fields or labels overlap. With VANTOREL_SHOT_DIR set, every state is also saved
+// and no two fields or labels overlap. With VANTOREL_SHOTS_DIR set, every state is also saved
 // as a picture there.
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,9 +20,11 @@
 #include "VXGenerator/structsettings.h"
 #include "profile_editor/displayunitstats.h"
 #include "profile_editor/newprofileedit.h"
+#include "profile_editor/newprofilewizard.h"
 #include "profile_editor/profileedit.h"
 #include "profile_editor/unitsettingsdisplay.h"
 #include "tests/editor/editortesthelpers.h"
+#include "tests/fonts/fontsetup.h"
 #include "tests/support/testmain.h"
 
 using HParser::StructSetting;
@@ -64,10 +67,13 @@ std::unique_ptr<ProfileSettings> deviceProfile(HParser::Generator* g, const QStr
     auto* stats = new ProfileChemistry();
     if (stats->load(QStringLiteral("Profile stats"), g)) {
         HParser::StructSettings* s = stats->getSettings();
-        s->getSetting(QStringLiteral("Wh"))->setValue(123456.0);
-        s->getSetting(QStringLiteral("Ah"))->setValue(2571.3);
-        s->getSetting(QStringLiteral("charge_time"))->setValue(1234.56);
-        s->getSetting(QStringLiteral("charge_count"))->setValue(640.0);
+        const QList<QPair<const char*, double>> values = {
+            {"Wh", 123456.0}, {"Ah", 2571.3}, {"charge_time", 1234.56}, {"charge_count", 640.0}};
+        for (const auto& v : values) {
+            if (StructSetting* member = s->getSetting(QString::fromLatin1(v.first))) {
+                member->setValue(v.second);
+            }
+        }
     }
     p->setProfileStats(stats);
     return p;
@@ -123,8 +129,12 @@ void checkArea(QWidget* area, QWidget* top, const QString& what) {
         if (auto* field = qobject_cast<QLineEdit*>(w)) {
             const int needed = field->fontMetrics().horizontalAdvance(field->text());
             QVERIFY2(field->width() >= needed + 4, qPrintable(name + QStringLiteral(" is cut")));
-            QVERIFY2(field->height() >= field->fontMetrics().height(),
-                     qPrintable(name + QStringLiteral(" is too low for its text")));
+            // The application's style sheet draws a 2-pixel border above and below the text
+            // of an enabled field; a field is as high as its text needs in either state.
+            QVERIFY2(field->height() >= field->fontMetrics().height() + 4,
+                     qPrintable(name + QStringLiteral(" is too low for its text: %1 for %2")
+                                           .arg(field->height())
+                                           .arg(field->fontMetrics().height())));
         }
     }
     for (int i = 0; i < items.size(); ++i) {
@@ -154,15 +164,27 @@ struct Container {
     }
 };
 
+// Every shipped definition file: the hardware-specific ones name and limit their settings
+// in their own way.
+void addFiles() {
+    QTest::addColumn<QString>("file");
+    for (const QString& file : EditorTest::shippedDefinitionFiles()) {
+        QTest::newRow(qPrintable(file)) << file;
+    }
+}
+
 void addChemistries() {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("chemistry");
     QTest::addColumn<bool>("editing");
     QTest::addColumn<bool>("advanced");
-    for (const char* c : {"Lithium", "Nickel", "Lead"}) {
-        const QByteArray n(c);
-        QTest::newRow(n + " viewing") << c << false << false;
-        QTest::newRow(n + " editing") << c << true << false;
-        QTest::newRow(n + " editing advanced") << c << true << true;
+    for (const QString& file : EditorTest::shippedDefinitionFiles()) {
+        for (const char* c : {"Lithium", "Nickel", "Lead"}) {
+            const QByteArray n = file.toLatin1() + " " + c;
+            QTest::newRow(n + " viewing") << file << c << false << false;
+            QTest::newRow(n + " editing") << file << c << true << false;
+            QTest::newRow(n + " editing advanced") << file << c << true << true;
+        }
     }
 }
 
@@ -172,6 +194,7 @@ class TestEditorScreens : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
+        VANTOREL_VERIFY_FONT_SETUP();
         Q_INIT_RESOURCE(vantorel_images);
         qApp->setStyleSheet(QString::fromLatin1(applicationStyleSheet));
         qApp->setFont(QFont(QStringLiteral("Arial"), 9));
@@ -180,15 +203,20 @@ private slots:
     void profileEdit();
     void newProfileEdit_data();
     void newProfileEdit();
+    void newProfileWizard_data();
+    void newProfileWizard();
+    void unitSettingsDisplay_data() { addFiles(); }
     void unitSettingsDisplay();
+    void displayUnitStats_data() { addFiles(); }
     void displayUnitStats();
 };
 
 void TestEditorScreens::profileEdit() {
+    QFETCH(QString, file);
     QFETCH(QString, chemistry);
     QFETCH(bool, editing);
     QFETCH(bool, advanced);
-    auto g = EditorTest::shippedGenerator();
+    auto g = EditorTest::shippedGenerator(file);
     QVERIFY(g);
     auto p = deviceProfile(g.get(), chemistry);
     p->getSettings()->setAdvancedEdited(advanced);
@@ -204,19 +232,23 @@ void TestEditorScreens::profileEdit() {
 
 // The new-profile editor is always editable: with and without "Override Defaults".
 void TestEditorScreens::newProfileEdit_data() {
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("chemistry");
     QTest::addColumn<bool>("advanced");
-    for (const char* c : {"Lithium", "Nickel", "Lead"}) {
-        const QByteArray n(c);
-        QTest::newRow(n + " editing") << c << false;
-        QTest::newRow(n + " editing advanced") << c << true;
+    for (const QString& file : EditorTest::shippedDefinitionFiles()) {
+        for (const char* c : {"Lithium", "Nickel", "Lead"}) {
+            const QByteArray n = file.toLatin1() + " " + c;
+            QTest::newRow(n + " editing") << file << c << false;
+            QTest::newRow(n + " editing advanced") << file << c << true;
+        }
     }
 }
 
 void TestEditorScreens::newProfileEdit() {
+    QFETCH(QString, file);
     QFETCH(QString, chemistry);
     QFETCH(bool, advanced);
-    auto g = EditorTest::shippedGenerator();
+    auto g = EditorTest::shippedGenerator(file);
     QVERIFY(g);
     ProfileSettings p;
     QVERIFY(p.initialize(chemistry, g.get()));
@@ -234,44 +266,92 @@ void TestEditorScreens::newProfileEdit() {
     EditorTest::saveShot(&c.area, QStringLiteral("new-profile-edit-") + QTest::currentDataTag());
 }
 
-void TestEditorScreens::unitSettingsDisplay() {
+// The new-profile editor as the wizard shows it: its page keeps every row of the editor in
+// view.
+void TestEditorScreens::newProfileWizard_data() {
+    QTest::addColumn<QString>("chemistry");
+    for (const char* c : {"Lithium", "Nickel", "Lead"}) {
+        QTest::newRow(c) << c;
+    }
+}
+
+void TestEditorScreens::newProfileWizard() {
+    QFETCH(QString, chemistry);
     auto g = EditorTest::shippedGenerator();
     QVERIFY(g);
-    g->getGlobalSettings()->getSetting(QStringLiteral("flip_display"))->setValue(true);
+    QPointer<NewProfileWizard> wizard = new NewProfileWizard(g.get(), nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(wizard.data()));
+    EditorTest::saveShot(wizard, QStringLiteral("wizard-chemistry"));
+    QPushButton* choice = nullptr;
+    for (QPushButton* b : wizard->findChildren<QPushButton*>()) {
+        if (b->text() == chemistry) {
+            choice = b;
+        }
+    }
+    QVERIFY(choice);
+    QTest::mouseClick(choice, Qt::LeftButton);
+    QApplication::processEvents();
+    auto* editor = wizard->findChild<NewProfileEdit*>();
+    QVERIFY(editor);
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("editAdvanced")),
+                      Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget* page = wizard->findChild<QWidget*>(QStringLiteral("editSettings"));
+    QVERIFY(page && page->isVisible());
+    checkArea(page, wizard, QStringLiteral("wizard page"));
+    EditorTest::saveShot(wizard, QStringLiteral("wizard-") + chemistry);
+    wizard->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(wizard.isNull());
+}
+
+void TestEditorScreens::unitSettingsDisplay() {
+    QFETCH(QString, file);
+    auto g = EditorTest::shippedGenerator(file);
+    QVERIFY(g);
+    if (StructSetting* flip = g->getGlobalSettings()->getSetting(QStringLiteral("flip_display"))) {
+        flip->setValue(true);
+    }
     auto* panel = new UnitSettingsDisplay(g->getGlobalSettings(), g.get());
     Container c(panel, unitContainerStyle, QSize(497, 540));
     checkArea(panel->findChild<QWidget*>(QStringLiteral("sliderTests")), panel,
               QStringLiteral("panel"));
-    EditorTest::saveShot(&c.area, QStringLiteral("unit-settings"));
+    EditorTest::saveShot(&c.area, QStringLiteral("unit-settings-") + file);
     panel->setControlsEnabled(false);
-    EditorTest::saveShot(&c.area, QStringLiteral("unit-settings-disabled"));
+    EditorTest::saveShot(&c.area, QStringLiteral("unit-settings-disabled-") + file);
 }
 
 void TestEditorScreens::displayUnitStats() {
-    auto g = EditorTest::shippedGenerator();
+    QFETCH(QString, file);
+    auto g = EditorTest::shippedGenerator(file);
     QVERIFY(g);
     DisplayUnitStats fresh(g.get());
     fresh.show();
     QApplication::processEvents();
     checkArea(fresh.findChild<QWidget*>(QStringLiteral("unitstats")), &fresh,
               QStringLiteral("statistics"));
-    EditorTest::saveShot(&fresh, QStringLiteral("stats-dialog-defaults"));
+    EditorTest::saveShot(&fresh, QStringLiteral("stats-dialog-defaults-") + file);
 
     HParser::StructSettings* stats = g->getGlobalStats();
     for (StructSetting* s : stats->getSettings()) {
         s->markEnabled(true);
     }
-    stats->getSetting(QStringLiteral("total_charge_time"))->setValue(98765.4);
-    stats->getSetting(QStringLiteral("power_on_time"))->setValue(123456.7);
-    stats->getSetting(QStringLiteral("charge_cycles"))->setValue(4294967295.0);
-    stats->getSetting(QStringLiteral("total_Ah"))->setValue(65432.1);
-    stats->getSetting(QStringLiteral("total_Wh"))->setValue(123456.0);
+    const QList<QPair<const char*, double>> values = {{"total_charge_time", 98765.4},
+                                                      {"power_on_time", 123456.7},
+                                                      {"charge_cycles", 4294967295.0},
+                                                      {"total_Ah", 65432.1},
+                                                      {"total_Wh", 123456.0}};
+    for (const auto& v : values) {
+        if (StructSetting* member = stats->getSetting(QString::fromLatin1(v.first))) {
+            member->setValue(v.second);
+        }
+    }
     DisplayUnitStats read(g.get());
     read.show();
     QApplication::processEvents();
     checkArea(read.findChild<QWidget*>(QStringLiteral("unitstats")), &read,
               QStringLiteral("statistics"));
-    EditorTest::saveShot(&read, QStringLiteral("stats-dialog-read"));
+    EditorTest::saveShot(&read, QStringLiteral("stats-dialog-read-") + file);
 }
 
 VANTOREL_TEST_MAIN(TestEditorScreens)

@@ -126,6 +126,8 @@ void addChemistryRows() {
 class TestProfileEditors : public QObject {
     Q_OBJECT
 private slots:
+    // The editors are shown in the suite's font (the entry function sets it).
+    void initTestCase() { qApp->setFont(QFont(QStringLiteral("Arial"), 9)); }
     void profileEditForm();
     void profileEditStacksTheGrids_data() { addChemistryRows(); }
     void profileEditStacksTheGrids();

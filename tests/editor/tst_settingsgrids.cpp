@@ -21,6 +21,7 @@
 #include "profile_editor/settingslineedit.h"
 #include "profile_editor/statssettingsgrid.h"
 #include "tests/editor/editortesthelpers.h"
+#include "tests/fonts/fontsetup.h"
 #include "tests/support/testmain.h"
 
 using HParser::StructSetting;
@@ -156,6 +157,7 @@ void addFileAndChemistryRows() {
 class TestSettingsGrids : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { VANTOREL_VERIFY_FONT_SETUP(); }
     void nameGridRows_data() { addFileAndChemistryRows(); }
     void nameGridRows();
     void nameGridWithOneDisplayedMember();
@@ -193,7 +195,8 @@ void TestSettingsGrids::nameGridRows() {
         QCOMPARE(field->maxLength(), expected.at(r).second);
         QCOMPARE(field->text(), values.at(r));
         QCOMPARE(field->width(), 150);
-        QCOMPARE(field->height(), 34);
+        // 34 high, or as high as the 18-point text needs inside the field's 2-pixel border.
+        QCOMPARE(field->height(), qMax(34, field->fontMetrics().height() + 4));
         QCOMPARE(field->font().pointSize(), 18);
         QVERIFY(field->isEnabled());
         QCOMPARE(spacerAt(grid, r, 2)->sizeHint(), QSize(30, 0));
@@ -349,7 +352,9 @@ void TestSettingsGrids::advancedGridRows() {
         QCOMPARE(field->getSetting()->getName(), row.member);
         QCOMPARE(field->text(), row.shown);
         QCOMPARE(field->maxLength(), 7);
-        QCOMPARE(field->size(), QSize(70, 20));
+        // 20 high, or as high as the row font needs inside the field's 2-pixel border.
+        QCOMPARE(field->width(), 70);
+        QCOMPARE(field->height(), qMax(20, field->fontMetrics().height() + 4));
         QCOMPARE(field->font().pointSize(), bigger);
         QVERIFY(!field->isEnabled());
         auto* unit = qobject_cast<QLabel*>(widgetAt(grid, r, 4));

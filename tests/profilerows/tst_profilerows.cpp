@@ -1,21 +1,23 @@
 // The profile list rows: marks, labels, the "edited" mark, hovering, the edit backup, cloning
 // and the rows' place in the list.
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
+#include "tests/editor/editortesthelpers.h"
+#include "tests/fonts/fontsetup.h"
 #include "tests/image/codecfixture.h"
 #include "tests/support/testmain.h"
 
 namespace {
-
-const QString shotDir = QStringLiteral("/work/shots/w-i12a");
 
 QString text(const ProfileSettings& p, const char* member) {
     return p.getSettings()->getSetting(QLatin1String(member))->getValueString();
@@ -67,17 +69,17 @@ void edit(const ProfileSettings& p, const QString& name, const QString& text) {
     }
 }
 
-void saveShot(QWidget* w, const QString& name) {
-    QDir().mkpath(shotDir);
-    QVERIFY(w->grab().save(shotDir + "/" + name + ".png"));
-}
+using EditorTest::saveShot;
 
 }  // namespace
 
 class ProfileRowsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { Q_INIT_RESOURCE(vantorel_images); }
+    void initTestCase() {
+        VANTOREL_VERIFY_FONT_SETUP();
+        Q_INIT_RESOURCE(vantorel_images);
+    }
 
     void aNewRowShowsTheProfileUnmarked() {
         CodecFixture f;
@@ -126,8 +128,15 @@ private slots:
             QCOMPARE(button(row, name)->cursor().shape(), Qt::PointingHandCursor);
         }
         QCOMPARE(row->size(), QSize(184, 46));
-        QCOMPARE(label(row, "profileTitle")->geometry(), QRect(2, 5, 111, 20));
-        QCOMPARE(label(row, "profileSubtitle")->geometry(), QRect(2, 25, 111, 16));
+        // The texts end before the divider (at 103), as high as the form makes them or as
+        // their font needs.
+        for (const auto& l : {std::make_pair("profileTitle", QRect(2, 5, 100, 20)),
+                              std::make_pair("profileSubtitle", QRect(2, 25, 100, 16))}) {
+            QRect expected = l.second;
+            expected.setHeight(qMax(expected.height(), label(row, l.first)->fontMetrics().height()));
+            QCOMPARE(label(row, l.first)->geometry(), expected);
+        }
+        QCOMPARE(row->findChild<QFrame*>("line")->geometry(), QRect(103, 8, 5, 30));
         QVERIFY(label(row, "profileTitle")->font().bold());
         QVERIFY(!label(row, "profileSubtitle")->font().bold());
     }
@@ -531,6 +540,94 @@ private slots:
         item.insertIntoList(0);
         QVERIFY(item.listWidget() == nullptr);
         QVERIFY(item.getProfileName()->parent() == nullptr);
+    }
+
+    // A row in a list as wide as the main window's shows its whole title and description left
+    // of the divider, selected (italic) or not, with and without the list's scroll bar; a
+    // text that fits keeps the form's font.
+    void textsStayLeftOfTheDivider_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("fitsTheFormFont");
+        QTest::newRow("short") << "Pb 12V" << "Garage" << false << true;
+        QTest::newRow("12 characters") << "Lead Acid 12" << "Winter Charge" << false << false;
+        QTest::newRow("11 characters, edited") << "Lithium 48V" << "0123456789012" << true << false;
+        QTest::newRow("widest letters, edited") << "WWWWWWWWWWW" << "MMMMMMMMMMMMM" << true << false;
+    }
+    void textsStayLeftOfTheDivider() {
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        QFETCH(bool, edited);
+        QFETCH(bool, fitsTheFormFont);
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QListWidget list;
+        list.setStyleSheet("QListWidget::item { border-bottom: 1px solid black; }");
+        ProfileNameListWidget::setProfileList(&list);
+        std::vector<std::unique_ptr<ProfileSettings>> profiles;
+        for (int i = 0; i < 12; ++i) {
+            profiles.emplace_back(new ProfileSettings);
+            QVERIFY(profiles.back()->initialize("Lithium", &f.generator()));
+            auto* item = new ProfileNameListWidget(profiles.back().get());
+            item->addToList();
+        }
+        ProfileName* row = ProfileNameListWidget::rowWidgetAt(&list, 0);
+        connectAllMembers(row);
+        row->takeReferenceCopy();
+        if (edited) {
+            member(*profiles[0], "bulk_I")->setValue(6.0);
+            member(*profiles[0], "title")->setValue(title);
+            QCOMPARE(row->getTitleText(), title.left(11) + "**");
+        } else {
+            row->setTitleText(title);
+        }
+        row->setDescriptionText(description);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        // Tall enough for every row, then low enough for the scroll bar to take its width.
+        for (const int height : {12 * 47 + 4, 300}) {
+            for (const bool selected : {false, true}) {
+                list.resize(200, height);
+                selected ? row->showSelected() : row->showDeselected();
+                QApplication::processEvents();
+                const QString what = QStringLiteral("%1 high%2").arg(height).arg(
+                    selected ? QStringLiteral(", selected") : QString());
+                QCOMPARE(row->width(), list.viewport()->width());
+                QCOMPARE(list.verticalScrollBar()->isVisible(), height == 300);
+                const QRect divider = row->findChild<QFrame*>("line")->geometry();
+                QLabel* texts[] = {label(row, "profileTitle"), label(row, "profileSubtitle")};
+                for (QLabel* l : texts) {
+                    const QFontMetrics fm = l->fontMetrics();
+                    const QRect g = l->geometry();
+                    QVERIFY2(g.right() < divider.left(), qPrintable(what + ": " + l->text()));
+                    QVERIFY2(g.width() >= fm.horizontalAdvance(l->text()),
+                             qPrintable(what + ": " + l->text() + " is cut"));
+                    QVERIFY2(g.height() >= fm.height(), qPrintable(what + ": " + l->text()));
+                    QVERIFY2(g.top() >= 0 && g.bottom() < row->height(), qPrintable(what));
+                    QVERIFY(l->font().italic() == selected);
+                }
+                QVERIFY(texts[0]->geometry().bottom() < texts[1]->geometry().top());
+                if (fitsTheFormFont) {
+                    QCOMPARE(texts[0]->font().pointSize(), 10);
+                    QCOMPARE(texts[1]->font().pointSize(), 10);
+                }
+                // The divider and the buttons in the form's order, inside the row, apart.
+                QRect previous = divider;
+                for (const char* name :
+                     {"activeProfileButton", "defaultProfileButton", "deleteProfileButton"}) {
+                    const QRect g = button(row, name)->geometry();
+                    QVERIFY2(g.left() > previous.right(), name);
+                    QVERIFY2(QRect(QPoint(0, 0), row->size()).contains(g), name);
+                    previous = g;
+                }
+                saveShot(&list, QStringLiteral("profile-rows-") + QTest::currentDataTag() + " " +
+                                    what);
+            }
+        }
+        list.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProfileNameListWidget::setProfileList(nullptr);
     }
 
     // Screenshots of rows in their states, in a list as wide as the main window's.
