@@ -120,7 +120,12 @@ bool HEXManager::writeProfilesAndSettingsToHEX(const QString& fileName) {
     for (int i = 0; i < rowWidgets.size(); ++i) {
         ProfileName* row = rowWidgets.at(i);
         ProfileSettings* profile = row->getProfileSettings();
-        row->setTitleText(HParser::StructSettings::valueText(profile->getSettings(), "title"));
+        // On the way to the charger the "**" mark stays until the write has succeeded (the list
+        // hears that through profilesWrittenToVantorel); an export to a file clears it here.
+        if (!fileName.isEmpty()) {
+            row->setTitleText(
+                HParser::StructSettings::valueText(profile->getSettings(), "title"));
+        }
         row->setDescriptionText(
             HParser::StructSettings::valueText(profile->getSettings(), "description"));
         row->setEditing(false);

@@ -156,8 +156,8 @@ void UploadDownloadManager::leaveConnectedState() {
 }
 
 bool UploadDownloadManager::failureKeepsConnection(CommunicationDialog* dialog,
-                                                   bool writesTheList) {
-    if (writesTheList && dialog != nullptr && dialog->profilesMayBeErased()) {
+                                                   bool writeRun) {
+    if (writeRun && dialog != nullptr && dialog->profilesMayBeErased()) {
         profilesMayBeErased = true;
         // After the dialog's own failure box (or its closing), once it has gone.
         connect(dialog, &QObject::destroyed, this, [this]() {
@@ -196,9 +196,9 @@ void UploadDownloadManager::onSettingsWritten(bool written) {
         emit unitSettingsWrite(true);
         return;
     }
-    // The pane's save writes the profiles of the last read, not the list: its failure is
-    // reported as always, unless the list is already waiting to be written again.
-    if (failureKeepsConnection(qobject_cast<CommunicationDialog*>(sender()), false)) {
+    // Once its erase has begun, the pane's save may have left the charger without profiles as
+    // well: the connection stays so that Save Data can write the list to it.
+    if (failureKeepsConnection(qobject_cast<CommunicationDialog*>(sender()), true)) {
         return;
     }
     emit unitSettingsWrite(false);

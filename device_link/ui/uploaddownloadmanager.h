@@ -98,11 +98,11 @@ private:
     QString devicePath() const;
     void showImportError(int code);
     void showUnsupportedHardware();
-    // Whether a failed transfer of this dialog keeps the connected state. A Save Data whose
-    // write failed after the erase had begun (writesTheList) starts the allowance and shows
-    // the erased box once the dialog has gone; any failure keeps the connection while the
-    // allowance holds.
-    bool failureKeepsConnection(CommunicationDialog* dialog, bool writesTheList);
+    // Whether a failed transfer of this dialog keeps the connected state. A write run (Save
+    // Data or the pane's save, writeRun) that failed after its erase had begun starts the
+    // allowance and shows the erased box once the dialog has gone; any failure keeps the
+    // connection while the allowance holds.
+    bool failureKeepsConnection(CommunicationDialog* dialog, bool writeRun);
     void endRewriteAllowance();
     void leaveConnectedState();
 

@@ -235,7 +235,9 @@ private slots:
     // Save Data with unsaved device settings: the marks stay while the charger is written and
     // go only when the write succeeded. Refused for too many profiles, refused for another
     // charger on the port, failed, or closed while the uploader hangs: they stay, and the
-    // charger keeps what it held.
+    // charger keeps what it held. A write that fails once its erase has begun keeps the
+    // connection, so that Save Data can write the list again: its outcome is the next Save
+    // Data's.
     void saveDataMarksFollowTheWrite_data() {
         QTest::addColumn<QString>("outcome");
         QTest::newRow("written") << "written";
@@ -265,9 +267,12 @@ private slots:
         } else if (outcome == "failed") {
             QVERIFY(bench->queueFaults(kPort, {"none", "exit:3"}));  // the erase run fails
             boxes.answer(QMessageBox::Ok);
+            boxes.answer(QMessageBox::Ok);  // the profiles may be erased
         } else if (outcome == "closed") {
             QVERIFY(bench->queueFaults(kPort, {"none", "hang"}));
+            boxes.answer(QMessageBox::Ok);  // the profiles may be erased
         }
+        const bool eraseBegan = outcome == "failed" || outcome == "closed";
         const QByteArray held = bench->profileArea(kPort);
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
         suite->saveData->trigger();
@@ -289,7 +294,15 @@ private slots:
                 QVERIFY(!suite->pane->isSaved());
                 dialog->close();
             }
-            QVERIFY(settle([&]() { return writes.count() > 0; }));
+            if (eraseBegan) {
+                QVERIFY(boxes.waitForBoxes(outcome == "failed" ? 2 : 1, 15000));
+                QCOMPARE(boxes.seen().last().title,
+                         UploadDownload::UploadDownloadManager::erasedTitle());
+                QTest::qWait(300);
+                QCOMPARE(writes.count(), 0);
+            } else {
+                QVERIFY(settle([&]() { return writes.count() > 0; }));
+            }
             if (outcome == "written") {
                 QVERIFY(settle([&]() { return status(dialog) == "Success!"; }));
             }
@@ -299,7 +312,9 @@ private slots:
                 shoot(dialog, "panesave-savedata-dialog-" + outcome);
                 dialog->close();
             }
-            QCOMPARE(writes.at(0).at(0).toBool(), outcome == "written");
+            if (!eraseBegan) {
+                QCOMPARE(writes.at(0).at(0).toBool(), outcome == "written");
+            }
         }
 
         if (outcome == "written") {
@@ -321,12 +336,12 @@ private slots:
             QVERIFY(suite->form.saveChangesButton->text().endsWith('*'));
             QCOMPARE(suite->form.viewDeviceSettings->text(), view);
             QCOMPARE(bench->profileArea(kPort), held);
-            QCOMPARE(suite->connected, outcome == "refused");
+            QCOMPARE(suite->connected, outcome == "refused" || eraseBegan);
             if (outcome == "refused") {
                 QCOMPARE(held, before);
             }
         }
-        QVERIFY(!suite->pane->isSaveDataOutstanding() || outcome == "refused");
+        QVERIFY(!suite->pane->isSaveDataOutstanding() || outcome == "refused" || eraseBegan);
     }
 
     // Read Data while a profile is being edited: the list is replaced by what the charger
@@ -362,7 +377,49 @@ private slots:
         shoot(suite->window.get(), "panesave-read-during-edit");
     }
 
-    // A failed write keeps the marks and the backup of what the charger holds.
+    // An edited profile keeps its "**" while Save Data runs and after a Save Data that failed
+    // once its erase had begun (the connection stays); only a written list loses the mark.
+    void editedRowsKeepTheirMarkUntilWritten_data() {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("the erase fails") << QStringList{"none", "exit:3"} << false;
+        QTest::newRow("the write dies") << QStringList{"none", "none", "crash"} << false;
+        QTest::newRow("written") << QStringList{} << true;
+    }
+    void editedRowsKeepTheirMarkUntilWritten() {
+        QFETCH(QStringList, faults);
+        QFETCH(bool, written);
+        QVERIFY(suite->count() > 0);
+        const QString title = suite->row(0)->getTitleText();
+        suite->profileAt(0)->getSettings()->getSetting("description")->setValue(
+            QStringLiteral("edited"));
+        QCOMPARE(suite->row(0)->getTitleText(), title + "**");
+        if (!faults.isEmpty()) {
+            QVERIFY(bench->queueFaults(kPort, faults));
+        }
+        TestSupport::ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        boxes.answer(QMessageBox::Ok);
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        suite->saveData->trigger();
+        QCOMPARE(suite->row(0)->getTitleText(), title + "**");
+        if (written) {
+            QVERIFY(settle([&]() { return writes.count() > 0; }));
+            QCOMPARE(writes.at(0).at(0).toBool(), true);
+            QCOMPARE(suite->row(0)->getTitleText(), title);
+        } else {
+            QVERIFY(boxes.waitForBoxes(2, 15000));
+            QVERIFY(suite->connected);
+            QTest::qWait(300);
+            QCOMPARE(suite->row(0)->getTitleText(), title + "**");
+        }
+        if (QPointer<CommunicationDialog> dialog = progressDialog()) {
+            dialog->close();
+        }
+    }
+
+    // The pane's save fails at its erase: the marks stay, and so does the backup of what the
+    // charger holds. The erase had begun, so the connection stays as well.
     void failedWriteKeepsTheMarks() {
         suite->press(suite->form.viewDeviceSettings);
         typeBrightness("2");
@@ -371,21 +428,63 @@ private slots:
         QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
         TestSupport::ModalBoxRecorder boxes;
         boxes.answer(QMessageBox::Ok);
+        boxes.answer(QMessageBox::Ok);  // the profiles may be erased
         suite->press(suite->form.saveChangesButton);
-        QVERIFY(settle([&]() { return unitWrites.count() > 0 && boxes.seen().size() == 1; }));
-        QCOMPARE(unitWrites.at(0).at(0).toBool(), false);
+        QVERIFY(boxes.waitForBoxes(2, 15000));
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         QCOMPARE(boxes.seen().at(0).title, QStringLiteral("Failed!"));
-        if (QPointer<CommunicationDialog> dialog = progressDialog()) {
-            dialog->close();
-        }
+        QCOMPARE(boxes.seen().at(1).title, UploadDownload::UploadDownloadManager::erasedTitle());
+        QTest::qWait(300);
+        QCOMPARE(unitWrites.count(), 0);
         QCOMPARE(bench->profileArea(kPort), before);
+        QVERIFY(suite->connected);
         QVERIFY(!suite->pane->isSaved());
         QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
-        QVERIFY(!suite->pane->isDeviceSettingsEditable());
-        QVERIFY(!suite->form.saveChangesButton->isEnabled());
+        QVERIFY(suite->form.saveChangesButton->isEnabled());
         QCOMPARE(suite->pane->getDisplayedSettings(), suite->generator.getGlobalSettings());
         shoot(suite->window.get(), "panesave-failed");
+    }
+
+    // The pane's save erases the profile area and then fails: the charger may hold no profiles.
+    // The connection and the marks stay, a box says so, and Save Data then writes the list and
+    // the edited device settings to that same charger.
+    void failedWriteAfterEraseLeavesSaveDataToTheCharger() {
+        suite->press(suite->form.viewDeviceSettings);
+        typeBrightness("2");
+        QVERIFY(bench->queueFaults(kPort, {"none", "crash"}));  // the write dies after the erase
+        QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
+        TestSupport::ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);  // the dialog's failure box
+        boxes.answer(QMessageBox::Ok);  // the profiles may be erased
+        suite->press(suite->form.saveChangesButton);
+        QVERIFY(boxes.waitForBoxes(2, 15000));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().at(0).title, QStringLiteral("Failed!"));
+        QCOMPARE(boxes.seen().at(1).title, UploadDownload::UploadDownloadManager::erasedTitle());
+        QCOMPARE(boxes.seen().at(1).text, UploadDownload::UploadDownloadManager::erasedText());
+        QTest::qWait(300);
+        QCOMPARE(unitWrites.count(), 0);
+        QCOMPARE(bench->profileArea(kPort), area(QByteArray()));
+        QVERIFY(suite->connected);
+        QVERIFY(!suite->pane->isSaved());
+        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
+
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        suite->saveData->trigger();
+        QVERIFY(settle([&]() { return writes.count() > 0; }, 30000));
+        QCOMPARE(writes.at(0).at(0).toBool(), true);
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(settle([&]() { return status(dialog) == "Success!"; }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        dialog->close();
+        // Brightness 9 became 2: its byte (image byte 9) and the global settings checksum
+        // (image byte 36, 0x18 + 7).
+        QByteArray expected = TestSupport::readAll(fixture("save_fsv2.bin"));
+        expected[9] = char(0x02);
+        expected[36] = char(0x1F);
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
+        QVERIFY(suite->pane->isSaved());
+        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));
     }
 };
 
