@@ -513,7 +513,9 @@ private slots:
         for (int i = 0; i < s.list.count(); ++i) {
             QVERIFY(!s.list.row(i)->isEditing());
         }
-        QCOMPARE(s.list.row(5)->getTitleText(), fullTitles.at(5));
+        // On the way to the charger a title label keeps what it shows (a "**" mark stays until
+        // the write has succeeded); an export to a file sets it to the title, below.
+        QCOMPARE(s.list.row(5)->getTitleText(), QString("shown differently"));
         QCOMPARE(s.list.row(3)->getTitleText(), fullTitles.at(3));
 
         // Moved rows and a wizard profile are numbered by row, statistics with them.
@@ -526,6 +528,7 @@ private slots:
         delete s.list.list.takeItem(1);  // 17 rows again
         QVERIFY(s.manager.writeProfilesAndSettingsToHEX("moved.hex"));
         QVERIFY(s.f.dir().exists("moved.hex"));
+        QCOMPARE(s.list.row(5)->getTitleText(), fullTitles.at(5));
         QCOMPARE(value(s.list.row(0)->getProfileSettings(), "title"), fullTitles.at(16));
         for (int i = 0; i < s.list.count(); ++i) {
             const ProfileSettings* p = s.list.row(i)->getProfileSettings();
