@@ -82,8 +82,7 @@ private slots:
                  QString("No File Selected"));
         QCOMPARE(tool.flasher->getFilePath(), QString("NOPATH"));
         QCOMPARE(tool.marks(), QString(",,,"));
-        QDir().mkpath("/work/shots/w-i11");
-        tool.window->grab().save("/work/shots/w-i11/tool-window.png");
+        shoot(tool.window, "tool-window");
     }
 
     void portList_data() {
@@ -355,8 +354,7 @@ private slots:
             text = box->text();
             width = box->width();
             icon = box->icon();
-            QDir().mkpath("/work/shots/w-i11");
-            box->grab().save("/work/shots/w-i11/help-box.png");
+            shoot(box, "help-box");
             box->button(QMessageBox::Ok)->click();
         });
         watcher.start();
