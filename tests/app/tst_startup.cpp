@@ -456,6 +456,19 @@ private slots:
         env.insert("VANTOREL_SIM_CALL_LOG", box.path("calls.log"));
         env.insert("VANTOREL_SIM_PAUSE_MS", "200");
         env.insert("VANTOREL_SIM_FAULT", "stall:30");
+        if (env.contains("LSAN_OPTIONS")) {
+            // In an X session the program also talks to the session bus, whose client library
+            // keeps memory of its own to the end: that is not the suite's leak.
+            QString supp = box.path("lsan.supp");
+            QByteArray rules;
+            for (const QString& option : env.value("LSAN_OPTIONS").split(':')) {
+                if (option.startsWith("suppressions=")) {
+                    rules += TestSupport::readAll(option.mid(13));
+                }
+            }
+            QVERIFY(writeFile(supp, rules + "\nleak:libdbus-1.so\n"));
+            env.insert("LSAN_OPTIONS", "suppressions=" + supp + ":print_suppressions=0");
+        }
         suite.setProcessEnvironment(env);
         suite.setWorkingDirectory(box.start());
         suite.start(QStringLiteral(VANTOREL_SUITE), {"-f"});
@@ -532,7 +545,7 @@ private slots:
         }
         QVERIFY2(suite.waitForFinished(20000), "the program did not end with its window");
         QCOMPARE(suite.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(suite.exitCode(), 0);
+        QVERIFY2(suite.exitCode() == 0, qPrintable(QString::fromUtf8(suite.readAllStandardError())));
         QTRY_VERIFY_WITH_TIMEOUT(processGone(uploader), 3000);
         for (const QString& name : names) {
             QVERIFY2(TestSupport::readAll(box.work(name)) == installed.value(name),
