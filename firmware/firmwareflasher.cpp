@@ -29,11 +29,6 @@ const char lineEnd[] = "\r\n";
 const char lineEnd[] = "\n";
 #endif
 
-// How long a successful uploader may take to end by itself before it is ended.
-constexpr int successExitWaitMs = 2000;
-// How long to wait for an ended uploader to be gone.
-constexpr int killWaitMs = 3000;
-
 void setBusy(QProgressBar* bar) {
     bar->setRange(0, 0);
     bar->setValue(100);
@@ -42,31 +37,37 @@ void setBusy(QProgressBar* bar) {
 }  // namespace
 
 FirmwareFlasher::FirmwareFlasher(QObject* parent, Ui_VantorelFirmwareToolWindow* form)
-    : QObject(parent), filePath(noPath), parentWidget(qobject_cast<QWidget*>(parent)), form(form) {}
+    : QObject(parent), filePath(noPath), parentWidget(qobject_cast<QWidget*>(parent)), form(form) {
+    endingTimer.setSingleShot(true);
+    connect(&endingTimer, SIGNAL(timeout()), this, SLOT(onEndingTimeout()));
+}
 
 FirmwareFlasher::~FirmwareFlasher() {
+    endingTimer.stop();
+    afterEnd = nullptr;  // the window goes: nothing is shown or told any more
     const bool running = state >= 1 && state <= 4 && (process || logFile);
     if (process) {
-        process->disconnect(this);
-        endProcess();
-        process->deleteLater();
+        QProcess* uploader = process;
         process = nullptr;
+        killNow(uploader);
     }
     if (running) {
         // Cancelled: the installed bundle's files return.
         writeLogNote(QStringLiteral("Flash cancelled: the tool window was closed."));
         installed.restore();
     }
-    if (logStream) {
-        logStream->flush();
+    if (ending) {
+        // A run that had ended, its uploader not yet gone: its end is completed here.
+        QProcess* uploader = ending;
+        ending = nullptr;
+        killNow(uploader);
+        if (endingOutcome == Outcome::Failed) {
+            installed.restore();
+        } else {
+            installed.clear();
+        }
     }
-    delete logStream;
-    logStream = nullptr;
-    if (logFile) {
-        logFile->close();
-    }
-    delete logFile;
-    logFile = nullptr;
+    closeLog();
     if (watchdog) {
         watchdog->stop();
     }
@@ -86,20 +87,20 @@ void FirmwareFlasher::setOverwriteProfiles(bool overwrite) {
     overwriteProfiles = overwrite;
 }
 
-void FirmwareFlasher::setClock(std::function<qint64()> nowSeconds) {
-    clock = std::move(nowSeconds);
+void FirmwareFlasher::setClock(std::function<qint64()> nowMilliseconds) {
+    clock = std::move(nowMilliseconds);
 }
 
-qint64 FirmwareFlasher::steadySeconds() {
+qint64 FirmwareFlasher::steadyMilliseconds() {
     static QElapsedTimer timer;
     if (!timer.isValid()) {
         timer.start();
     }
-    return timer.elapsed() / 1000;
+    return timer.elapsed();
 }
 
 qint64 FirmwareFlasher::now() const {
-    return clock ? clock() : steadySeconds();
+    return clock ? clock() : steadyMilliseconds();
 }
 
 int FirmwareFlasher::percentFromLine(const QString& text) {
@@ -124,8 +125,8 @@ QString FirmwareFlasher::logFileNameFor(const QDateTime& time) {
 }
 
 void FirmwareFlasher::flash() {
-    if (process) {
-        return;  // one run at a time
+    if (process || ending) {
+        return;  // one run at a time, and one uploader
     }
     installed.capture();
     loadBundle();
@@ -209,11 +210,11 @@ void FirmwareFlasher::openLogFile() {
 }
 
 void FirmwareFlasher::resetProgress() {
-    // Every run starts from the window's first look: empty bars, no check marks.
+    // Every run starts with its bars at 0 and no check marks.
     for (QProgressBar* bar :
          {form->eraseFlashPB, form->loadFilePB, form->uploadPB, form->verifyPB}) {
         bar->setRange(0, 100);
-        bar->reset();
+        bar->setValue(0);
     }
     for (QLabel* mark : {form->eraseFlashCM, form->loadFileCM, form->uploadCM, form->verifyCM}) {
         mark->clear();
@@ -367,16 +368,8 @@ bool FirmwareFlasher::examineLine(const QByteArray& line) {
             if (line.contains("Verified Flash OK")) {
                 state = 5;
                 enterState();
-                stop(Outcome::Succeeded);
-                const QPointer<FirmwareFlasher> self(this);
-                emit flashed();
-                if (self) {
-                    emit resetVantorelSignalFF(port);
-                }
-                if (self) {
-                    form->submitButton->setEnabled(true);
-                    form->closeButton->setEnabled(true);
-                }
+                // Told once the uploader has let go of the port: the reset opens it.
+                stop(Outcome::Succeeded, [this]() { succeeded(); });
                 return false;
             }
             if (line.contains("verify fail")) {
@@ -430,33 +423,7 @@ void FirmwareFlasher::writeLogNote(const QString& note) {
     logStream->flush();
 }
 
-void FirmwareFlasher::endProcess() {
-    if (!process) {
-        return;
-    }
-    if (process->state() != QProcess::NotRunning && state == 5) {
-        process->waitForFinished(successExitWaitMs);
-    }
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(killWaitMs);
-        writeLog(process->readAllStandardOutput());
-        writeLog(process->readAllStandardError());
-        writeLogNote(QStringLiteral("The uploader was ended."));
-    } else {
-        writeLog(process->readAllStandardOutput());
-        writeLog(process->readAllStandardError());
-    }
-}
-
-void FirmwareFlasher::stop(Outcome outcome) {
-    if (process) {
-        // No further output of this run is examined.
-        process->disconnect(this);
-        endProcess();
-        process->deleteLater();
-        process = nullptr;
-    }
+void FirmwareFlasher::closeLog() {
     if (logStream) {
         logStream->flush();
     }
@@ -467,13 +434,115 @@ void FirmwareFlasher::stop(Outcome outcome) {
     logStream = nullptr;
     delete logFile;
     logFile = nullptr;
+}
+
+void FirmwareFlasher::killNow(QProcess* uploader) {
+    uploader->disconnect(this);
+    if (uploader->state() != QProcess::NotRunning) {
+        uploader->kill();
+        uploader->waitForFinished(killWaitMs);
+        writeLogNote(QStringLiteral("The uploader was ended."));
+    }
+    writeLog(uploader->readAllStandardOutput());
+    writeLog(uploader->readAllStandardError());
+    uploader->deleteLater();
+}
+
+void FirmwareFlasher::stop(Outcome outcome, std::function<void()> next) {
+    state = 6;
     if (outcome == Outcome::Failed) {
         stopBusyBars();
+    }
+    endingOutcome = outcome;
+    endingKilled = false;
+    afterEnd = std::move(next);
+    ending = process;
+    process = nullptr;
+    if (ending) {
+        // No further output of this run is examined; only its end is awaited.
+        ending->disconnect(this);
+        if (ending->state() != QProcess::NotRunning) {
+            connect(ending, SIGNAL(finished(int, QProcess::ExitStatus)), this,
+                    SLOT(onEndingProcessFinished()));
+            connect(ending, SIGNAL(errorOccurred(QProcess::ProcessError)), this,
+                    SLOT(onEndingProcessError(QProcess::ProcessError)));
+            if (outcome == Outcome::Succeeded) {
+                endingTimer.start(successExitWaitMs);
+            } else {
+                ending->kill();
+                endingKilled = true;
+                endingTimer.start(killWaitMs);
+            }
+            return;
+        }
+    }
+    completeStop();
+}
+
+void FirmwareFlasher::onEndingProcessFinished() {
+    endingTimer.stop();
+    completeStop();
+}
+
+void FirmwareFlasher::onEndingProcessError(QProcess::ProcessError) {
+    // A crash comes before finished(); a start that failed brings no finished() at all.
+    if (ending && ending->state() == QProcess::NotRunning) {
+        endingTimer.stop();
+        completeStop();
+    }
+}
+
+void FirmwareFlasher::onEndingTimeout() {
+    if (ending && ending->state() != QProcess::NotRunning && !endingKilled) {
+        ending->kill();
+        endingKilled = true;
+        endingTimer.start(killWaitMs);
+        return;
+    }
+    completeStop();
+}
+
+void FirmwareFlasher::completeStop() {
+    if (ending) {
+        QProcess* uploader = ending;
+        ending = nullptr;
+        uploader->disconnect(this);
+        writeLog(uploader->readAllStandardOutput());
+        writeLog(uploader->readAllStandardError());
+        if (endingKilled) {
+            writeLogNote(QStringLiteral("The uploader was ended."));
+        }
+        // Still running after its kill: the object goes later, which ends it for good.
+        uploader->deleteLater();
+    }
+    closeLog();
+    if (endingOutcome == Outcome::Failed) {
         installed.restore();
     } else {
         installed.clear();
     }
-    state = 6;
+    endingOutcome = Outcome::Running;
+    const std::function<void()> next = std::move(afterEnd);
+    afterEnd = nullptr;
+    if (next) {
+        next();  // may show a box, in which the window (and this flasher) may go
+    }
+}
+
+void FirmwareFlasher::succeeded() {
+    const QPointer<FirmwareFlasher> self(this);
+    QPointer<QPushButton> submit = form->submitButton;
+    QPointer<QPushButton> close = form->closeButton;
+    emit flashed();
+    if (self) {
+        emit resetVantorelSignalFF(port);
+    }
+    if (submit) {
+        submit->setEnabled(true);
+    }
+    if (close) {
+        close->setEnabled(true);
+    }
 }
 
 void FirmwareFlasher::stopBusyBars() {
@@ -487,8 +556,11 @@ void FirmwareFlasher::stopBusyBars() {
 }
 
 void FirmwareFlasher::fail(int tag) {
-    stop(Outcome::Failed);
     lastProgress = now();
+    stop(Outcome::Failed, [this, tag]() { showFailure(tag); });
+}
+
+void FirmwareFlasher::showFailure(int tag) {
     switch (tag) {
         case 1:
             FlashErrors::error1(form, parentWidget);
@@ -508,6 +580,18 @@ void FirmwareFlasher::fail(int tag) {
         case 13:
             FlashErrors::error13(form, parentWidget);
             break;
+        case 9: {
+            QPointer<QPushButton> submit = form->submitButton;
+            QPointer<QPushButton> close = form->closeButton;
+            FlashErrors::error9(lastLogName, parentWidget);
+            if (submit) {
+                submit->setEnabled(true);
+            }
+            if (close) {
+                close->setEnabled(true);
+            }
+            break;
+        }
         default:
             break;
     }
@@ -515,27 +599,17 @@ void FirmwareFlasher::fail(int tag) {
 }
 
 void FirmwareFlasher::checkAppFrozen() {
-    if (!(now() - lastProgress > stallSeconds && state != 6)) {
+    if (state == 6 || now() - lastProgress < stallMs) {
         return;
     }
-    const QString name = lastLogName;
-    writeLogNote(QStringLiteral("No progress for more than %1 seconds: the flash was stopped.")
-                     .arg(stallSeconds));
-    stop(Outcome::Failed);
+    writeLogNote(QStringLiteral("No progress for %1 seconds: the flash was stopped.")
+                     .arg(stallMs / 1000));
     if (watchdog) {
         watchdog->stop();
         watchdog->deleteLater();
         watchdog = nullptr;
     }
-    QPointer<QPushButton> submit = form->submitButton;
-    QPointer<QPushButton> close = form->closeButton;
-    FlashErrors::error9(name, parentWidget);
-    if (submit) {
-        submit->setEnabled(true);
-    }
-    if (close) {
-        close->setEnabled(true);
-    }
+    stop(Outcome::Failed, [this]() { showFailure(9); });
 }
 
 }  // namespace FirmwareTool

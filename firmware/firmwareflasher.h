@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 #include "firmware/flashoutputstream.h"
@@ -33,6 +34,12 @@ namespace FirmwareTool {
 // so a read may move them several steps or none. A flash that fails or is cancelled puts the
 // installed bundle's files back; a successful one keeps the flashed bundle's files and
 // emits flashed(), on which the bundles are to be reloaded.
+//
+// A run ends (state 6) as soon as its outcome is known, but what follows it (the error box,
+// or flashed() and the reset request after a success) waits until its uploader is gone, so
+// that nobody opens the port while the uploader still holds it. The wait never blocks the
+// event loop: the uploader's finished() carries the run on. After a success the uploader
+// gets successExitWaitMs to end by itself before it is ended.
 class FirmwareFlasher : public QObject {
     Q_OBJECT
 public:
@@ -71,13 +78,22 @@ public:
     // "outputlog-" + date ("ddd-MMMM-d-yyyy--") + time ("h-m-s-ap") + ".txt".
     static QString logFileNameFor(const QDateTime& time);
 
-    // The watchdog's clock: whole seconds of a monotonic clock. Tests put their own in its
+    // The watchdog's clock: milliseconds of a monotonic clock. Tests put their own in its
     // place; an empty function restores the steady clock.
-    void setClock(std::function<qint64()> nowSeconds);
-    static qint64 steadySeconds();
+    void setClock(std::function<qint64()> nowMilliseconds);
+    static qint64 steadyMilliseconds();
+
+    // True while the uploader of a run that has ended is still going.
+    bool isEndingRun() const { return !ending.isNull(); }
 
     static constexpr int watchdogIntervalMs = 5000;
-    static constexpr qint64 stallSeconds = 3;  // aborted when more seconds than this pass
+    // A run is stopped at the first watchdog tick after this long without a state change or
+    // a parsed progress value: between 4 and 9 seconds after its last sign of life.
+    static constexpr qint64 stallMs = 4000;
+    // How long a successful uploader may take to end by itself before it is ended.
+    static constexpr int successExitWaitMs = 2000;
+    // How long to wait for an ended uploader to be gone before the run goes on without it.
+    static constexpr int killWaitMs = 3000;
 
 public slots:
     void readStream();
@@ -94,6 +110,12 @@ private slots:
     void onProcessFinished(int exitCode, QProcess::ExitStatus status);
     // An uploader that cannot be started is named in the log (the watchdog ends the run).
     void onProcessError(QProcess::ProcessError error);
+    // The uploader of an ended run is gone.
+    void onEndingProcessFinished();
+    // An uploader that never started is gone as well.
+    void onEndingProcessError(QProcess::ProcessError error);
+    // The uploader of an ended run took too long: it is ended, or given up on.
+    void onEndingTimeout();
 
 private:
     enum class Outcome { Running, Succeeded, Failed };
@@ -105,15 +127,22 @@ private:
     void startWatchdog();
     // Examines one line in the current state; returns false once the run has stopped.
     bool examineLine(const QByteArray& line);
-    // Ends the run: the uploader is ended, the log closed, state 6. A failed run puts the
-    // installed bundle's files back.
-    void stop(Outcome outcome);
+    // Ends the run: state 6, no further output examined. Once its uploader is gone (ended
+    // when still running), the log is closed, a failed run puts the installed bundle's files
+    // back, and then `next` runs.
+    void stop(Outcome outcome, std::function<void()> next = {});
+    // The uploader of the ended run is gone (or given up on): the run's end is completed.
+    void completeStop();
     void stopBusyBars();
     void writeLog(const QByteArray& bytes);
     void writeLogNote(const QString& note);
-    void endProcess();
-    // stop, refresh the stamp, then show the box of that tag.
+    void closeLog();
+    // Ends the uploader at once and waits for it (only while the flasher is destroyed).
+    void killNow(QProcess* uploader);
+    // stop, refresh the stamp, then (once the uploader is gone) show the box of that tag.
     void fail(int tag);
+    void showFailure(int tag);
+    void succeeded();
     qint64 now() const;
 
     QFile* logFile = nullptr;
@@ -134,6 +163,13 @@ private:
     InstalledBundleFiles installed;
     QString lastLogName;
     std::function<qint64()> clock;
+
+    // The end of a run whose uploader is still going.
+    QPointer<QProcess> ending;
+    Outcome endingOutcome = Outcome::Running;
+    bool endingKilled = false;
+    std::function<void()> afterEnd;
+    QTimer endingTimer;
 };
 
 }  // namespace FirmwareTool

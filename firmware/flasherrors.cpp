@@ -38,12 +38,18 @@ void eraseFailed(Ui_VantorelFirmwareToolWindow* form) {
     form->eraseFlashPB->setValue(0);
 }
 
-int boxThenEnableSubmit(Ui_VantorelFirmwareToolWindow* form, QWidget* parent, const QString& title,
-                        const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon) {
+// After the box the window is ready for another try, or to be closed.
+int boxThenEnableButtons(Ui_VantorelFirmwareToolWindow* form, QWidget* parent,
+                         const QString& title, const QString& text,
+                         QMessageBox::Icon icon = QMessageBox::NoIcon) {
     QPointer<QPushButton> submit = form->submitButton;
+    QPointer<QPushButton> close = form->closeButton;
     const int result = showBox(parent, title, text, icon);
     if (submit) {
         submit->setEnabled(true);
+    }
+    if (close) {
+        close->setEnabled(true);
     }
     return result;
 }
@@ -59,7 +65,7 @@ void printLine(const QString& line) {
 int error1(Ui_VantorelFirmwareToolWindow* form, QWidget* parent) {
     printLine(QStringLiteral("Error1"));
     eraseFailed(form);
-    return boxThenEnableSubmit(
+    return boxThenEnableButtons(
         form, parent, QStringLiteral("Flashing Error!"),
         QStringLiteral("Incorrect COM port or Vantorel is not in Bootloader"));
 }
@@ -73,14 +79,14 @@ int error2(Ui_VantorelFirmwareToolWindow* form, QWidget* parent) {
     form->loadFilePB->setValue(0);
     form->loadFileCM->setText(failMark);
     form->loadFileCM->setVisible(true);
-    return boxThenEnableSubmit(form, parent, QStringLiteral("Flashing Error"),
+    return boxThenEnableButtons(form, parent, QStringLiteral("Flashing Error"),
                                QStringLiteral("Firmware file not found!"), QMessageBox::Critical);
 }
 
 int error3(Ui_VantorelFirmwareToolWindow* form, QWidget* parent) {
     printLine(QStringLiteral("Error3"));
     eraseFailed(form);
-    return boxThenEnableSubmit(
+    return boxThenEnableButtons(
         form, parent, QStringLiteral("Flashing Error!"),
         QStringLiteral("\"device.txt\" not found! Please reinstall the program."));
 }
@@ -88,7 +94,7 @@ int error3(Ui_VantorelFirmwareToolWindow* form, QWidget* parent) {
 int error4(Ui_VantorelFirmwareToolWindow* form, QWidget* parent) {
     printLine(QStringLiteral("Error4"));
     eraseFailed(form);
-    return boxThenEnableSubmit(
+    return boxThenEnableButtons(
         form, parent, QStringLiteral("Flashing Error!"),
         QStringLiteral("Cannot open COM port. Please try selecting a different one."));
 }
@@ -97,7 +103,7 @@ int error5(Ui_VantorelFirmwareToolWindow* form, QWidget* parent) {
     printLine(QStringLiteral("Error5"));
     form->verifyCM->setText(failMark);
     form->verifyCM->setVisible(true);
-    return boxThenEnableSubmit(
+    return boxThenEnableButtons(
         form, parent, QStringLiteral("Flashing Error!"),
         QStringLiteral("Verification Failed. The firmware file could be corrupted."));
 }
@@ -125,7 +131,7 @@ int error10(QWidget* parent) {
 int error13(Ui_VantorelFirmwareToolWindow* form, QWidget* parent) {
     printLine(QStringLiteral("Error13"));
     eraseFailed(form);
-    return boxThenEnableSubmit(form, parent, QStringLiteral("Flashing Error!"),
+    return boxThenEnableButtons(form, parent, QStringLiteral("Flashing Error!"),
                                QStringLiteral("\"no stx char!\" - Known bug. Please try again."));
 }
 

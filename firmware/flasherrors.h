@@ -8,7 +8,7 @@ class Ui_VantorelFirmwareToolWindow;
 // The firmware flasher's numbered error boxes. Each writes its tag ("Error1", ...) to
 // standard output, sets the tool window's widgets that show the failed step, shows its modal
 // box on the parent window and, where the failure leaves the window usable for another try,
-// enables "Update Firmware" afterwards. Each returns the box's result.
+// enables "Update Firmware" and "Close" afterwards. Each returns the box's result.
 //
 // The parent window may go while a box is open (it is closed from elsewhere); the box and
 // the widgets are then left alone.

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSpacerItem>
 
+#include "app/boxes/windowplacement.h"
 #include "device_link/core/comdevicewatcher.h"
 #include "device_link/core/portenumerator.h"
 #include "firmware/firmwareflasher.h"
@@ -37,7 +38,8 @@ void showInformation(QWidget* parent, const QString& title, const QString& text,
 
 }  // namespace
 
-VantorelFirmwareToolWindow::VantorelFirmwareToolWindow(QWidget* parent)
+VantorelFirmwareToolWindow::VantorelFirmwareToolWindow(QWidget* parent,
+                                                       const QString& connectedPort)
     : QMainWindow(parent), form(new Ui_VantorelFirmwareToolWindow) {
     form->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -49,7 +51,7 @@ VantorelFirmwareToolWindow::VantorelFirmwareToolWindow(QWidget* parent)
     connect(form->closeButton, SIGNAL(clicked()), this, SLOT(exitProgram()));
     connect(form->actionHelp, SIGNAL(triggered()), this, SLOT(helpProgram()));
 
-    fillPortList();
+    fillPortList(connectedPort);
     portWatcher = new COMDeviceWatcher(nullptr);
     connect(portWatcher, SIGNAL(devicesAdded(QList<PortInfo>)), this,
             SLOT(onDevicesConnected(QList<PortInfo>)));
@@ -63,6 +65,7 @@ VantorelFirmwareToolWindow::VantorelFirmwareToolWindow(QWidget* parent)
     connect(flasher, SIGNAL(resetVantorelSignalFF(QString)), this,
             SLOT(resetVantorelSlotFT(QString)));
     connect(flasher, SIGNAL(connectVantorelSignalFF()), this, SIGNAL(connectVantorelSignalFT()));
+    WindowPlacement::placeOnParentScreen(this);
     show();
 }
 
@@ -77,23 +80,24 @@ VantorelFirmwareToolWindow::~VantorelFirmwareToolWindow() {
     delete form;
 }
 
-void VantorelFirmwareToolWindow::fillPortList() {
-    for (const PortInfo& info : PortEnumerator::getPorts()) {
-        form->comPortsDropdown->insertItem(0, info.portName);
-    }
-    form->comPortsDropdown->setCurrentIndex(0);
+void VantorelFirmwareToolWindow::fillPortList(const QString& select) {
+    // The connect dialog's list: the charger's port is found in the same place in both.
+    form->comPortsDropdown->addItems(PortEnumerator::offeredPortNames());
+    const int at = select.isEmpty() ? -1
+                                    : form->comPortsDropdown->findText(
+                                          select, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    form->comPortsDropdown->setCurrentIndex(at >= 0 ? at : 0);
 }
 
 void VantorelFirmwareToolWindow::onDevicesConnected(QList<PortInfo> ports) {
     for (const PortInfo& info : ports) {
-        if (form->comPortsDropdown->findText(info.portName,
+        if (!PortEnumerator::isOffered(info.portName) ||
+            form->comPortsDropdown->findText(info.portName,
                                              Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
             continue;
         }
         form->comPortsDropdown->clear();
-        fillPortList();
-        form->comPortsDropdown->setCurrentIndex(form->comPortsDropdown->findText(
-            info.portName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        fillPortList(info.portName);
     }
 }
 
@@ -108,9 +112,17 @@ void VantorelFirmwareToolWindow::onDevicesDisconnected(QList<PortInfo> ports) {
 }
 
 void VantorelFirmwareToolWindow::on_selectFileButton_clicked() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, tr("Select Vantorel Firmware File"), lastDir.absolutePath(),
-        tr("Vantorel Firmware Files (*.vantorel);;All Files (*.*)"));
+    // Built on the heap, so that it goes with this window when the window goes first.
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(this, tr("Select Vantorel Firmware File"), lastDir.absolutePath(),
+                        tr("Vantorel Firmware Files (*.vantorel);;All Files (*.*)"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    WindowPlacement::placeOnParentScreen(dialog);
+    const bool chosen = dialog->exec() == QDialog::Accepted && dialog &&
+                        !dialog->selectedFiles().isEmpty();
+    const QString file = chosen ? dialog->selectedFiles().constFirst() : QString();
+    delete dialog.data();
     if (file.isEmpty()) {
         return;
     }

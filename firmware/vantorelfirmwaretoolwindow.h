@@ -17,12 +17,18 @@ class FirmwareFlasher;
 
 // The window in which the user flashes new firmware: a bundle file, a port from the live
 // port list and the "Overwrite Profile Data" choice start the flasher, whose four steps show
-// as progress bars with check marks. Shows itself at construction, application-modal, and
-// deletes itself when closed. Emits closing() once, however it is closed.
+// as progress bars with check marks. Shows itself at construction, application-modal, fully on
+// the screen of its parent, and deletes itself when closed. Emits closing() once, however it
+// is closed.
+//
+// The port list offers the same ports as the connect dialog, in the same order; the port the
+// suite is connected to (connectedPort, a bare name such as COM3; empty when not connected)
+// is selected when it is listed, else the first entry.
 class VantorelFirmwareToolWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit VantorelFirmwareToolWindow(QWidget* parent = nullptr);
+    explicit VantorelFirmwareToolWindow(QWidget* parent = nullptr,
+                                        const QString& connectedPort = QString());
     ~VantorelFirmwareToolWindow() override;
 
 public slots:
@@ -46,7 +52,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void fillPortList();
+    // Fills the port list and selects `select` when it is listed, else the first entry.
+    void fillPortList(const QString& select);
     void emitClosing();
     void startFlash();
 

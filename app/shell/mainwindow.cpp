@@ -387,10 +387,15 @@ void MainWindow::connectCommands() {
 void MainWindow::runFirmwareToolAlone() {
     // Only the closing is connected: the tool's requests to reload, reset or connect reach
     // nothing in this mode.
-    auto* tool = new FirmwareTool::VantorelFirmwareToolWindow(this);
+    QPointer<FirmwareTool::VantorelFirmwareToolWindow> tool =
+        new FirmwareTool::VantorelFirmwareToolWindow(this);
     auto* loop = new QEventLoop(this);
     connect(tool, SIGNAL(closing()), loop, SLOT(quit()));
     loop->exec();
+    // The process ends here, before the window's deferred deletion could run: the window is
+    // destroyed now, so that a flash still going ends with its uploader and puts the
+    // installed bundle's files back.
+    delete tool.data();
     endStartUp(0);
 }
 
@@ -477,8 +482,10 @@ void MainWindow::on_actionExit() {
 }
 
 void MainWindow::on_flashFirmware() {
-    // Shows itself, application-modal, and is disposed of when closed.
-    auto* tool = new FirmwareTool::VantorelFirmwareToolWindow(this);
+    // Shows itself, application-modal, and is disposed of when closed. A connected charger's
+    // port is the one selected in its port list.
+    auto* tool = new FirmwareTool::VantorelFirmwareToolWindow(
+        this, connected ? deviceLink->getPort() : QString());
     connect(tool, SIGNAL(flashed()), this, SLOT(reloadBundle()));
     connect(tool, SIGNAL(resetVantorelSignalFT(QString)), this,
             SLOT(onDisconnectAndResetWithPort(QString)));

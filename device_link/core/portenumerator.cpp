@@ -65,6 +65,20 @@ QList<PortInfo> PortEnumerator::getPorts() {
     return ports;
 }
 
+QStringList PortEnumerator::offeredPortNames() {
+    QStringList names;
+    for (const PortInfo& port : getPorts()) {
+        if (isOffered(port.portName)) {
+            names.prepend(port.portName);
+        }
+    }
+    return names;
+}
+
+bool PortEnumerator::isOffered(const QString& portName) {
+    return !portName.contains(QLatin1String("ttyS"));
+}
+
 QString PortEnumerator::devicePath(const QString& portName) {
     return devicePathPrefix + portName;
 }

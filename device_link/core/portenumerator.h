@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "device_link/core/portinfo.h"
 #include "device_link/core/portsource.h"
@@ -12,6 +13,14 @@ class PortEnumerator {
 public:
     // The serial ports present now, in port order (see portLessThan).
     static QList<PortInfo> getPorts();
+
+    // The port names the suite's port lists offer, in the order they show them: the ports of
+    // getPorts() in reverse port order (the highest COM number first), without the ports
+    // whose name contains "ttyS" (a computer's own serial ports, never the charger's cable).
+    // The connect dialog and the firmware tool window both list these.
+    static QStringList offeredPortNames();
+    // True when a port of that name is one the port lists offer.
+    static bool isOffered(const QString& portName);
 
     // Installs the source that getPorts() and systemPath() use (not owned; nullptr for none)
     // and returns the one installed before.

@@ -60,12 +60,8 @@ ConnectDialog::~ConnectDialog() {
 }
 
 void ConnectDialog::fillPortList() {
-    // Inserted at the top one by one: the list shows the ports in reverse port order.
-    for (const PortInfo& port : PortEnumerator::getPorts()) {
-        if (!port.portName.contains(QLatin1String("ttyS"))) {
-            ui->comPortsDropdown->insertItem(0, port.portName);
-        }
-    }
+    // The ports in reverse port order, the computer's own serial ports left out.
+    ui->comPortsDropdown->addItems(PortEnumerator::offeredPortNames());
 }
 
 void ConnectDialog::showNoPorts() {

@@ -1,6 +1,7 @@
 // The start-up end to end: the suite's entry function runs as a child process (offscreen,
 // a temporary start directory, temporary HOME and XDG folders, automatic updates off, a time
-// limit) and is judged by what it prints and what it leaves on disk.
+// limit) and is judged by what it prints and what it leaves on disk. The firmware tool alone
+// ("-f") also runs in a virtual X server of its own, driven as a user drives it.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,6 +10,16 @@
 
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
+
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <cerrno>
+#include <csignal>
+
+#ifdef VANTOREL_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#endif
 
 namespace {
 
@@ -188,6 +199,178 @@ QString canonical(const QString& path) {
     return QFileInfo(path).canonicalFilePath();
 }
 
+// True when no process of this pid exists any more (a zombie still counts as existing).
+bool processGone(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+}
+
+// The children of a process this test started, from its own entry in /proc.
+QList<qint64> childrenOf(qint64 pid) {
+    QList<qint64> children;
+    const QString task = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& thread : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(task + "/" + thread + "/children");
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& id : file.readAll().split(' ')) {
+                if (id.trimmed().toLongLong() > 0) {
+                    children << id.trimmed().toLongLong();
+                }
+            }
+        }
+    }
+    return children;
+}
+
+QByteArray commandLineOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().replace('\0', ' ') : QByteArray();
+}
+
+#ifdef VANTOREL_HAVE_X11
+// A virtual X server of this test's own (its display number chosen by the server) and a
+// client that finds a window by its title and sends it what a user and a window manager
+// would: clicks, keys and the window manager's close request.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (server.isEmpty()) {
+            return;
+        }
+        xvfb.start(server, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!xvfb.waitForStarted(10000)) {
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!xvfb.canReadLine() && clock.elapsed() < 15000 &&
+               xvfb.state() == QProcess::Running) {
+            xvfb.waitForReadyRead(200);
+        }
+        const QByteArray number = xvfb.readLine().trimmed();
+        if (number.isEmpty()) {
+            return;
+        }
+        name = ":" + number;
+        display = XOpenDisplay(name.constData());
+    }
+    ~VirtualDisplay() {
+        if (display) {
+            XCloseDisplay(display);
+        }
+        if (xvfb.state() != QProcess::NotRunning) {
+            xvfb.terminate();
+            if (!xvfb.waitForFinished(5000)) {
+                xvfb.kill();
+                xvfb.waitForFinished(5000);
+            }
+        }
+    }
+    bool isValid() const { return display != nullptr; }
+    QString displayName() const { return QString::fromLatin1(name); }
+
+    // The shown window of that title, waiting for it up to the timeout; 0 when none came.
+    Window waitForWindow(const char* title, int timeoutMs = 30000) {
+        QElapsedTimer clock;
+        clock.start();
+        Window found = 0;
+        while ((found = find(XDefaultRootWindow(display), title)) == 0 &&
+               clock.elapsed() < timeoutMs) {
+            QTest::qWait(50);
+        }
+        return found;
+    }
+    void click(Window window, int x, int y) {
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.xbutton.type = type;
+            e.xbutton.window = window;
+            e.xbutton.root = XDefaultRootWindow(display);
+            e.xbutton.x = x;
+            e.xbutton.y = y;
+            Window child = 0;
+            XTranslateCoordinates(display, window, e.xbutton.root, x, y, &e.xbutton.x_root,
+                                  &e.xbutton.y_root, &child);
+            e.xbutton.button = Button1;
+            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            e.xbutton.same_screen = True;
+            XSendEvent(display, window, True,
+                       type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+            XFlush(display);
+            QTest::qWait(60);
+        }
+    }
+    void key(Window window, KeySym symbol) {
+        for (int type : {KeyPress, KeyRelease}) {
+            XEvent e{};
+            e.xkey.type = type;
+            e.xkey.window = window;
+            e.xkey.root = XDefaultRootWindow(display);
+            e.xkey.keycode = XKeysymToKeycode(display, symbol);
+            e.xkey.same_screen = True;
+            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       &e);
+            XFlush(display);
+            QTest::qWait(20);
+        }
+    }
+    // Lower-case letters, digits, '.' and '/' only: nothing that needs Shift.
+    void type(Window window, const QString& text) {
+        for (QChar c : text) {
+            const KeySym symbol = c == '.'   ? XK_period
+                                  : c == '/' ? XK_slash
+                                             : XStringToKeysym(QString(c).toLatin1().constData());
+            key(window, symbol);
+        }
+    }
+    // What a window manager sends when the user closes the window from its frame.
+    void requestClose(Window window) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &e);
+        XFlush(display);
+    }
+
+private:
+    Window find(Window window, const char* title) {
+        char* text = nullptr;
+        if (XFetchName(display, window, &text) && text) {
+            const bool same = qstrcmp(text, title) == 0;
+            XFree(text);
+            XWindowAttributes attributes{};
+            if (same && XGetWindowAttributes(display, window, &attributes) &&
+                attributes.map_state == IsViewable) {
+                return window;
+            }
+        }
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) {
+            return 0;
+        }
+        Window found = 0;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            found = find(children[i], title);
+        }
+        if (children) {
+            XFree(children);
+        }
+        return found;
+    }
+
+    QProcess xvfb;
+    QByteArray name;
+    Display* display = nullptr;
+};
+#endif
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -225,6 +408,153 @@ private slots:
             }
             QVERIFY(!QFileInfo::exists(box.work("config.txt")));
         }
+    }
+
+    // "-f" in a real X session: a flash whose uploader prints slowly and then stops answering
+    // (it would never end by itself) is started from the window, then the window is closed
+    // mid-flash, from its frame or with File > Exit. The program ends with exit code 0, the
+    // uploader it started is gone with it, and the installed bundle's files are back byte for
+    // byte.
+    void firmwareToolAloneEndsItsFlash_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("window frame") << "frame";
+        QTest::newRow("File > Exit") << "exit";
+    }
+    void firmwareToolAloneEndsItsFlash() {
+#ifndef VANTOREL_HAVE_X11
+        QSKIP("built without libX11");
+#else
+        QFETCH(QString, how);
+        QProcess probe;
+        probe.start(QString(VANTOREL_UPLOADER_DIR) + "/bootlink.exe", QStringList());
+        if (!probe.waitForFinished(10000) ||
+            !probe.readAllStandardOutput().contains("usage: bootlink -s PORT -h -V (-l START")) {
+            QSKIP("the embedded uploader is not the simulated one");
+        }
+        VirtualDisplay x;
+        if (!x.isValid()) {
+            QSKIP("no virtual X server (Xvfb) to run in");
+        }
+        Sandbox box;
+        // The bundle to flash lies beside the working directory, so the start-up does not
+        // install it; the charger answers on COM7, prints slowly and stalls at 30 %.
+        QVERIFY(QFile::copy(src("tests/firmware/fixtures/v2.001.vantorel"),
+                            box.start("v2.001.vantorel")));
+        QVERIFY(writeFile(box.path("ports.txt"), "COM7\t\tCOM7.flash\tSimulated charger (COM7)\t"
+                                                 "USB\\VID_0403&PID_6001\n"));
+
+        QProcess suite;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", x.displayName());
+        env.insert("HOME", box.path("home"));
+        env.insert("XDG_DATA_HOME", box.path("home/.local/share"));
+        env.insert("XDG_CONFIG_HOME", box.path("home/.config"));
+        env.insert("XDG_CACHE_HOME", box.path("home/.cache"));
+        env.insert("XDG_RUNTIME_DIR", box.path("runtime"));
+        env.insert("VANTOREL_PORTS_FILE", box.path("ports.txt"));
+        env.insert("VANTOREL_SIM_CALL_LOG", box.path("calls.log"));
+        env.insert("VANTOREL_SIM_PAUSE_MS", "200");
+        env.insert("VANTOREL_SIM_FAULT", "stall:30");
+        if (env.contains("LSAN_OPTIONS")) {
+            // In an X session the program also talks to the session bus, whose client library
+            // keeps memory of its own to the end: that is not the suite's leak.
+            QString supp = box.path("lsan.supp");
+            QByteArray rules;
+            for (const QString& option : env.value("LSAN_OPTIONS").split(':')) {
+                if (option.startsWith("suppressions=")) {
+                    rules += TestSupport::readAll(option.mid(13));
+                }
+            }
+            QVERIFY(writeFile(supp, rules + "\nleak:libdbus-1.so\n"));
+            env.insert("LSAN_OPTIONS", "suppressions=" + supp + ":print_suppressions=0");
+        }
+        suite.setProcessEnvironment(env);
+        suite.setWorkingDirectory(box.start());
+        suite.start(QStringLiteral(VANTOREL_SUITE), {"-f"});
+        QVERIFY(suite.waitForStarted(10000));
+        // Whatever happens, nothing this test started stays: the suite, and the uploader the
+        // suite started (found below as the suite's child).
+        qint64 uploader = 0;
+        struct Ender {
+            QProcess& p;
+            const qint64& child;
+            ~Ender() {
+                if (p.state() != QProcess::NotRunning) {
+                    p.kill();
+                    p.waitForFinished(5000);
+                }
+                if (child > 0 && !processGone(child)) {
+                    ::kill(static_cast<pid_t>(child), SIGKILL);
+                }
+            }
+        } ender{suite, uploader};
+
+        const Window tool = x.waitForWindow("Vantorel Firmware Tool");
+        QVERIFY2(tool, qPrintable(QString::fromUtf8(suite.readAllStandardError())));
+        // The installed bundle's files, as the start-up left them.
+        const QStringList names{"master.vx", "device.txt", "device_overwrite_profiles.txt",
+                                "device_keep_profiles.txt", "setting_tooltips.txt"};
+        QMap<QString, QByteArray> installed;
+        for (const QString& name : names) {
+            installed.insert(name, TestSupport::readAll(box.work(name)));
+            QVERIFY2(!installed.value(name).isEmpty(), qPrintable(name));
+        }
+
+        // The bundle typed into the file box, then "Update Firmware" (three tabs on).
+        QTest::qWait(300);
+        x.click(tool, 60, 40);
+        x.type(tool, "../v2.001.vantorel");
+        for (int i = 0; i < 3; ++i) {
+            x.key(tool, XK_Tab);
+        }
+        x.key(tool, XK_space);
+
+        // The uploader runs: a child of the suite, named in the call log.
+        QElapsedTimer clock;
+        clock.start();
+        while (uploader == 0 && clock.elapsed() < 20000) {
+            for (qint64 child : childrenOf(suite.processId())) {
+                if (commandLineOf(child).contains("bootlink.exe")) {
+                    uploader = child;
+                }
+            }
+            QTest::qWait(20);
+        }
+        QVERIFY2(uploader > 0, qPrintable(QString::fromUtf8(suite.readAllStandardOutput())));
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readAll(box.path("calls.log")).contains("-e\t-w"),
+                                 10000);
+        // Mid-flash: the upload has begun and the flashed bundle's files are unpacked.
+        const QString logs = box.work("logs");
+        auto flashLog = [&]() {
+            const QStringList found = QDir(logs).entryList({"outputlog-*.txt"}, QDir::Files);
+            return found.isEmpty() ? QByteArray()
+                                   : TestSupport::readAll(logs + "/" + found.constFirst());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(flashLog().contains("Writing  30%"), 20000);
+        QVERIFY(QFileInfo::exists(box.work("firmware_2.001.hex")));
+        QVERIFY(!processGone(uploader));
+
+        if (how == "frame") {
+            x.requestClose(tool);
+        } else {
+            x.click(tool, 20, 10);  // "File" in the menu bar
+            QTest::qWait(400);
+            x.key(tool, XK_Up);  // from the top of the menu up to its last entry, "Exit"
+            x.key(tool, XK_Return);
+        }
+        QVERIFY2(suite.waitForFinished(20000), "the program did not end with its window");
+        QCOMPARE(suite.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(suite.exitCode() == 0, qPrintable(QString::fromUtf8(suite.readAllStandardError())));
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(uploader), 3000);
+        for (const QString& name : names) {
+            QVERIFY2(TestSupport::readAll(box.work(name)) == installed.value(name),
+                     qPrintable(name));
+        }
+        QVERIFY(!QFileInfo::exists(box.work("firmware_2.001.hex")));
+        QVERIFY(flashLog().contains("Flash cancelled: the tool window was closed."));
+        QVERIFY(!flashLog().contains("Verified Flash OK"));
+#endif
     }
 
     void firstStartInstallsEverything() {

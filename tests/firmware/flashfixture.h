@@ -14,6 +14,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QWidget;
 
 namespace FlashTest {
 
@@ -67,7 +68,7 @@ struct ToolWindow {
 
     QPointer<FirmwareTool::VantorelFirmwareToolWindow> window;
     FirmwareTool::FirmwareFlasher* flasher = nullptr;
-    qint64 now = 1000;  // seconds on the watchdog's clock
+    qint64 now = 1000000;  // milliseconds on the watchdog's clock
 
     QProgressBar* bar(const char* name) const;
     QLabel* label(const char* name) const;
@@ -88,5 +89,8 @@ struct ToolWindow {
 qint64 waitForPid(QProcess* process, int timeoutMs = 5000);
 // True when no process of this pid exists any more.
 bool processGone(qint64 pid);
+
+// A grab of the widget as NAME.png in the folder named by VANTOREL_SHOTS_DIR, when set.
+void shoot(QWidget* widget, const QString& name);
 
 }  // namespace FlashTest

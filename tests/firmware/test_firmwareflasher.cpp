@@ -23,13 +23,7 @@ using TestSupport::ModalBoxRecorder;
 
 namespace {
 
-const QString shots = QStringLiteral("/work/shots/w-i11/");
 const QString port5 = QStringLiteral("\\\\.\\COM5");
-
-void shoot(QWidget* window, const QString& name) {
-    QDir().mkpath(shots);
-    window->grab().save(shots + name + ".png");
-}
 
 // The log header of a run of the fixture bundle.
 QByteArray logHeader(const QString& logName) {
@@ -107,51 +101,51 @@ private slots:
 
         QTest::newRow("Error1: no bootloader") << "marker:timeout"
                                                << "COM5" << true << "" << bad << badPort << ",,,"
-                                               << "0,-1,-1,-1" << false;
+                                               << "0,0,0,0" << false;
         QTest::newRow("Error1: version and time-out cut across reads")
             << "marker:timeout,chunks:split"
             << "COM5" << true << "" << bad << badPort << ",,,"
-            << "0,-1,-1,-1" << false;
+            << "0,0,0,0" << false;
         QTest::newRow("Error1: one byte per read")
             << "marker:timeout,chunks:bytes"
             << "COM5" << true << "" << bad << badPort << ",,,"
-            << "0,-1,-1,-1" << false;
+            << "0,0,0,0" << false;
         QTest::newRow("Error2 while erasing") << "marker:findfile"
                                               << "COM5" << true << ""
                                               << "Flashing Error"
                                               << "Firmware file not found!"
                                               << ",!,,"
-                                              << "100,0,-1,-1" << false;
+                                              << "100,0,0,0" << false;
         QTest::newRow("Error2 while loading") << "marker:loadfile"
                                               << "COM5" << true << ""
                                               << "Flashing Error"
                                               << "Firmware file not found!"
                                               << "√,!,,"
-                                              << "100,0,-1,-1" << false;
+                                              << "100,0,0,0" << false;
         QTest::newRow("Error3: no device description")
             << "marker:device"
             << "COM5" << true << "" << bad
             << "\"device.txt\" not found! Please reinstall the program."
             << ",,,"
-            << "0,-1,-1,-1" << false;
+            << "0,0,0,0" << false;
         QTest::newRow("Error4: marker")
             << "marker:comport"
             << "COM5" << true << "" << bad
             << "Cannot open COM port. Please try selecting a different one."
             << ",,,"
-            << "0,-1,-1,-1" << false;
+            << "0,0,0,0" << false;
         QTest::newRow("Error4: the uploader stays after its error")
             << "marker:comport,linger"
             << "COM5" << true << "" << bad
             << "Cannot open COM port. Please try selecting a different one."
             << ",,,"
-            << "0,-1,-1,-1" << true;
+            << "0,0,0,0" << true;
         QTest::newRow("Error4: no charger on the port")
             << ""
             << "COM3" << true << "" << bad
             << "Cannot open COM port. Please try selecting a different one."
             << ",,,"
-            << "0,-1,-1,-1" << false;
+            << "0,0,0,0" << false;
         QTest::newRow("Error5: verify fails")
             << "marker:verify"
             << "COM5" << true << "" << bad
@@ -162,30 +156,30 @@ private slots:
             << "marker:stx"
             << "COM5" << true << "" << bad << "\"no stx char!\" - Known bug. Please try again."
             << ",,,"
-            << "0,-1,-1,-1" << false;
+            << "0,0,0,0" << false;
 
         QTest::newRow("Error9: silent hang") << "silent,hang"
                                              << "COM5" << true << "started" << error9Title << ""
                                              << ",,,"
-                                             << "0,-1,-1,-1" << true;
+                                             << "0,0,0,0" << true;
         QTest::newRow("Error9: stall mid-upload")
             << "stall:50"
             << "COM5" << true << "Writing  50%" << error9Title << ""
             << "√,√,,"
-            << "100,100,50,-1" << true;
+            << "100,100,50,0" << true;
         QTest::newRow("Error9: crash") << "crash"
                                        << "COM5" << true << "ended" << error9Title << ""
                                        << ",,,"
-                                       << "0,-1,-1,-1" << false;
+                                       << "0,0,0,0" << false;
         QTest::newRow("Error9: non-zero exit, no output")
             << "silent,exit:3"
             << "COM5" << true << "ended" << error9Title << ""
             << ",,,"
-            << "0,-1,-1,-1" << false;
+            << "0,0,0,0" << false;
         QTest::newRow("Error9: no uploader") << ""
                                              << "COM5" << false << "ended" << error9Title << ""
                                              << ",,,"
-                                             << "0,-1,-1,-1" << false;
+                                             << "0,0,0,0" << false;
     }
     void scenarios() {
         QFETCH(QString, fault);
@@ -235,8 +229,8 @@ private slots:
                                              .contains(settle.toLatin1()),
                                          10000);
             }
-            // Three seconds without progress are allowed; the fourth ends the run.
-            tool.now += 3;
+            // Just under four seconds without progress are allowed; four end the run.
+            tool.now += 3999;
             tool.flasher->checkAppFrozen();
             QCOMPARE(boxes.seen().size(), 0);
             QVERIFY(tool.flasher->getState() != 6);
@@ -281,7 +275,8 @@ private slots:
         QCOMPARE(tool.marks(), marks);
         QCOMPARE(tool.bars(), bars);
         QVERIFY(!tool.anyBarBusy());
-        QCOMPARE(tool.button("closeButton")->isEnabled(), success || watchdog);
+        // Whatever the end, the window can be closed again.
+        QVERIFY(tool.button("closeButton")->isEnabled());
         // The run's uploader is gone, its object too.
         QTRY_VERIFY(!uploader);
         if (pid > 0) {
@@ -368,7 +363,7 @@ private slots:
             << QList<QByteArray>{
                    "All flash above bldr erased\nhex file loaded\n"
                    "Writing  10%\rWriting  20%\rWriting 30%\r"}
-            << false << 3 << "" << "100,100,30,-1";
+            << false << 3 << "" << "100,100,30,0";
         QTest::newRow("last line without line end, output ended")
             << QList<QByteArray>{good.chopped(1)} << true << 6 << "" << full;
         QTest::newRow("last line without line end, output goes on")
@@ -377,19 +372,19 @@ private slots:
         QTest::newRow("version and time-out on two lines, reads cut inside them")
             << QList<QByteArray>{"Bootloader Version is", " 1.02\n", "Error: Time", "out\n"}
             << false << 6 << "Flashing Error!"
-            << "0,-1,-1,-1";
+            << "0,0,0,0";
         QTest::newRow("input file error before the erase marker, one read")
             << QList<QByteArray>{"failed to find input file\nAll flash above bldr erased\n"}
             << false << 6 << "Flashing Error"
-            << "100,0,-1,-1";
+            << "100,0,0,0";
         QTest::newRow("input file error after the erase marker, one read")
             << QList<QByteArray>{"All flash above bldr erased\nfailed to find input file\n"}
             << false << 6 << "Flashing Error"
-            << "100,0,-1,-1";
+            << "100,0,0,0";
         QTest::newRow("verified before written is ignored")
             << QList<QByteArray>{"All flash above bldr erased\nhex file loaded\n"
                                  "Verified Flash OK\nfailed to find input file\n"}
-            << false << 3 << "" << "100,100,-1,-1";
+            << false << 3 << "" << "100,100,0,0";
     }
     void outputCutAnywhere() {
         QFETCH(QList<QByteArray>, reads);
@@ -426,15 +421,15 @@ private slots:
     void progressKeepsTheWatchdogAway_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("refreshes");
-        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("value");  // the upload bar afterwards (0: unchanged)
         QTest::newRow("two digits") << QByteArray("Writing 45%") << true << 45;
         QTest::newRow("hundred") << QByteArray("Writing 100%") << true << 100;
         QTest::newRow("blank and a digit") << QByteArray("Writing  7%") << true << 7;
-        QTest::newRow("out of range") << QByteArray("Writing x5%") << true << -1;
-        QTest::newRow("sign at position 1") << QByteArray("5%") << false << -1;
-        QTest::newRow("no sign") << QByteArray("Writing row 12") << false << -1;
+        QTest::newRow("out of range") << QByteArray("Writing x5%") << true << 0;
+        QTest::newRow("sign at position 1") << QByteArray("5%") << false << 0;
+        QTest::newRow("no sign") << QByteArray("Writing row 12") << false << 0;
         QTest::newRow("input file error is progress text")
-            << QByteArray("failed to find input file") << false << -1;
+            << QByteArray("failed to find input file") << false << 0;
     }
     void progressKeepsTheWatchdogAway() {
         QFETCH(QByteArray, line);
@@ -449,13 +444,101 @@ private slots:
         tool.startFlash(bundleName);
         tool.flasher->takeOutput("All flash above bldr erased\nhex file loaded\n");
         QCOMPARE(tool.flasher->getState(), 3);
-        tool.now += 3;
+        tool.now += 3000;
         tool.flasher->takeOutput(line + "\n");
-        tool.now += 1;  // four seconds after the state change, one after the line
+        tool.now += 1000;  // four seconds after the state change, one after the line
         tool.flasher->checkAppFrozen();
         QCOMPARE(tool.flasher->getState(), refreshes ? 3 : 6);
         QCOMPARE(tool.bar("uploadPB")->value(), value);
+        QVERIFY(boxes.waitForBoxes(refreshes ? 0 : 1));
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    }
+
+    // The watchdog counts milliseconds since the last sign of life: a run is stopped at the
+    // first tick once four whole seconds have passed, never earlier.
+    void watchdogBoundary_data() {
+        QTest::addColumn<qint64>("origin");   // the clock when the run starts
+        QTest::addColumn<qint64>("elapsed");  // milliseconds until the tick
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("3.1 s, the start late in its second") << qint64(2900) << qint64(3100)
+                                                             << false;
+        QTest::newRow("3.99 s") << qint64(1000000) << qint64(3990) << false;
+        QTest::newRow("3.999 s") << qint64(1000000) << qint64(3999) << false;
+        QTest::newRow("4.0 s") << qint64(1000000) << qint64(4000) << true;
+        QTest::newRow("4.0 s, the start late in its second") << qint64(2900) << qint64(4000)
+                                                             << true;
+        QTest::newRow("9 s") << qint64(1000000) << qint64(9000) << true;
+    }
+    void watchdogBoundary() {
+        QFETCH(qint64, origin);
+        QFETCH(qint64, elapsed);
+        QFETCH(bool, stopped);
+        QVERIFY(QFile::remove("bootlink.exe"));  // nothing but the watchdog ends the run
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        ToolWindow tool;
+        tool.now = origin;
+        tool.startFlash(bundleName);
+        QCOMPARE(tool.flasher->getState(), 1);
+        tool.now += elapsed;
+        tool.flasher->checkAppFrozen();
+        QVERIFY(boxes.waitForBoxes(stopped ? 1 : 0, 2000));
+        QCOMPARE(tool.flasher->getState() == 6, stopped);
+        QCOMPARE(boxes.seen().size(), stopped ? 1 : 0);
+        if (!stopped) {
+            // The next tick, four seconds or more after the start, stops it.
+            tool.now = origin + 4000 + (elapsed % 1000);
+            tool.flasher->checkAppFrozen();
+            QVERIFY(boxes.waitForBoxes(1, 2000));
+            QCOMPARE(tool.flasher->getState(), 6);
+        }
+        QCOMPARE(boxes.seen().at(0).title, error9Title);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QVERIFY(tool.button("submitButton")->isEnabled());
+        QVERIFY(tool.button("closeButton")->isEnabled());
+        QVERIFY(work->holdsInstalledFiles());
+    }
+
+    // After a success the uploader is given time to end by itself, with the event loop
+    // running; flashed() and the reset request come only once it is gone.
+    void successWaitsForTheUploaderWithoutBlocking() {
+        qputenv("VANTOREL_SIM_FAULT", "linger");  // the uploader stays after its run
+        ToolWindow tool;
+        qint64 pid = 0;
+        bool goneAtReset = false;
+        bool goneAtFlashed = false;
+        QObject::connect(tool.window, &FirmwareTool::VantorelFirmwareToolWindow::flashed,
+                         [&]() { goneAtFlashed = pid > 0 && processGone(pid); });
+        QObject::connect(tool.window,
+                         &FirmwareTool::VantorelFirmwareToolWindow::resetVantorelSignalFT,
+                         [&](const QString&) { goneAtReset = pid > 0 && processGone(pid); });
+        QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        QObject::connect(&ticker, &QTimer::timeout, [&]() {
+            longestGap = qMax(longestGap, sinceTick.restart());
+        });
+        tool.startFlash(bundleName);
+        pid = waitForPid(tool.uploader());
+        QVERIFY(pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(tool.flasher->getState() == 6, 20000);
+        sinceTick.start();
+        ticker.start();
+        QVERIFY(tool.flasher->isEndingRun());
+        QCOMPARE(flashed.count(), 0);
+        QVERIFY(!tool.button("submitButton")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 10000);
+        ticker.stop();
+        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+        QVERIFY(goneAtFlashed);
+        QVERIFY(goneAtReset);
+        QVERIFY(tool.button("submitButton")->isEnabled());
+        QVERIFY(tool.button("closeButton")->isEnabled());
+        const QByteArray log = work->dir().readFile("logs/" + tool.flasher->logFileName());
+        QVERIFY(log.contains("Verified Flash OK\n"));
+        QVERIFY(log.contains("The uploader was ended."));
     }
 
     void logHoldsEveryChunkAndTheErrorOutput() {
@@ -599,26 +682,26 @@ private slots:
         boxes.answer(QMessageBox::Ok);
         ToolWindow tool;
         const QString firstLook = tool.bars();
-        QCOMPARE(firstLook, QString("-1,-1,-1,-1"));
+        QCOMPARE(firstLook, QString("-1,-1,-1,-1"));  // nothing shown before the first run
         qputenv("VANTOREL_SIM_FAULT", "marker:verify");
         tool.startFlash(bundleName);
         QTRY_VERIFY_WITH_TIMEOUT(tool.button("submitButton")->isEnabled(), 20000);
         QCOMPARE(tool.marks(), QString("√,√,√,!"));
-        QVERIFY(!tool.button("closeButton")->isEnabled());
+        QVERIFY(tool.button("closeButton")->isEnabled());
         shoot(tool.window, "flash-verify-failed");
 
         qunsetenv("VANTOREL_SIM_FAULT");
         QSignalSpy flashed(tool.window, SIGNAL(flashed()));
         tool.startFlash(bundleName);
         QCOMPARE(tool.marks(), QString(",,,"));
-        QCOMPARE(tool.bars(), QString("busy,-1,-1,-1"));
+        QCOMPARE(tool.bars(), QString("busy,0,0,0"));
         QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 20000);
         QTRY_VERIFY(tool.button("closeButton")->isEnabled());
         QVERIFY(tool.button("submitButton")->isEnabled());
         QCOMPARE(tool.marks(), QString("√,√,√,√"));
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         // After a success the watchdog goes on ticking and does nothing.
-        tool.now += 100;
+        tool.now += 100000;
         tool.flasher->checkAppFrozen();
         QCOMPARE(boxes.seen().size(), 1);
     }
@@ -665,8 +748,7 @@ private slots:
             watcher.stop();
             seenTitle = box->windowTitle();
             seenText = box->text();
-            QDir().mkpath(shots);
-            box->grab().save(shots + "box-error" + QString::number(tag) + ".png");
+            shoot(box, "box-error" + QString::number(tag));
             box->button(QMessageBox::Ok)->click();
         });
         watcher.start();

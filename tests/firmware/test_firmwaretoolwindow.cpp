@@ -7,15 +7,20 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "app/boxes/windowplacement.h"
 #include "device_link/core/portenumerator.h"
 #include "tests/firmware/flashfixture.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/testmain.h"
+
+Q_DECLARE_METATYPE(QMargins)
 
 using namespace FlashTest;
 using TestSupport::ModalBoxRecorder;
@@ -82,8 +87,7 @@ private slots:
                  QString("No File Selected"));
         QCOMPARE(tool.flasher->getFilePath(), QString("NOPATH"));
         QCOMPARE(tool.marks(), QString(",,,"));
-        QDir().mkpath("/work/shots/w-i11");
-        tool.window->grab().save("/work/shots/w-i11/tool-window.png");
+        shoot(tool.window, "tool-window");
     }
 
     void portList_data() {
@@ -119,6 +123,18 @@ private slots:
             << "removed" << QStringList{"COM9"} << two << QStringList{"COM3", "COM1"} << "COM3";
         QTest::newRow("no ports") << QStringList{} << ""
                                   << "" << QStringList{} << QStringList{} << QStringList{} << "";
+        // The connect dialog's list: the computer's own serial ports are not offered.
+        QTest::newRow("own serial port left out")
+            << QStringList{"ttyS0", "COM7"} << ""
+            << "" << QStringList{} << QStringList{} << QStringList{"COM7"} << "COM7";
+        QTest::newRow("own serial port plugged in: nothing changes")
+            << two << "COM1"
+            << "added" << QStringList{"ttyS0"} << QStringList{"COM1", "COM3", "ttyS0"}
+            << QStringList{"COM3", "COM1"} << "COM1";
+        QTest::newRow("rebuilt without own serial ports")
+            << QStringList{"ttyS4", "COM1"} << ""
+            << "added" << QStringList{"COM2"} << QStringList{"ttyS4", "COM1", "COM2"}
+            << QStringList{"COM2", "COM1"} << "COM2";
     }
     void portList() {
         QFETCH(QStringList, present);
@@ -135,6 +151,7 @@ private slots:
         work->ports().setDevices(devices);
         ToolWindow tool;
         auto* box = tool.window->findChild<QComboBox*>("comPortsDropdown");
+        QCOMPARE(entries(box), PortEnumerator::offeredPortNames());
         if (!select.isEmpty()) {
             box->setCurrentIndex(box->findText(select));
         }
@@ -150,6 +167,30 @@ private slots:
         }
         QCOMPARE(entries(box), shown);
         QCOMPARE(box->currentText(), current);
+    }
+
+    // Opened while the suite is connected, the window selects the connected port.
+    void connectedPortIsSelected_data() {
+        QTest::addColumn<QString>("connected");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("connected on the lower port") << "COM3"
+                                                     << "COM3";
+        QTest::newRow("connected on the first port") << "COM5"
+                                                     << "COM5";
+        QTest::newRow("not connected") << ""
+                                       << "COM5";
+        QTest::newRow("connected port gone") << "COM4"
+                                             << "COM5";
+    }
+    void connectedPortIsSelected() {
+        QFETCH(QString, connected);
+        QFETCH(QString, current);
+        QPointer<FirmwareTool::VantorelFirmwareToolWindow> window =
+            new FirmwareTool::VantorelFirmwareToolWindow(nullptr, connected);
+        auto* box = window->findChild<QComboBox*>("comPortsDropdown");
+        QCOMPARE(entries(box), (QStringList{"COM5", "COM3"}));
+        QCOMPARE(box->currentText(), current);
+        delete window.data();
     }
 
     void portWatcherKeepsTheListCurrent() {
@@ -278,6 +319,86 @@ private slots:
                  "File Selected : " + bundleName);
     }
 
+    // Where a new window goes: centred over what it belongs to, moved (and cut to size when
+    // larger) into the screen's available area, frame included. Worked out by hand.
+    void placedGeometry_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("over");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("placed");
+        const QRect screen(0, 0, 1280, 1024);
+        const QSize tool(535, 309);
+        const QMargins none;
+        const QMargins titleBar(4, 30, 4, 4);  // outer size 543 x 343
+        QTest::newRow("centred over the main window")
+            << tool << none << QRect(0, 0, 707, 730) << screen << QRect(86, 210, 535, 309);
+        QTest::newRow("main window reaching below the screen")
+            << tool << none << QRect(300, 700, 707, 730) << screen << QRect(386, 715, 535, 309);
+        QTest::newRow("with a frame") << tool << titleBar << QRect(0, 0, 707, 730) << screen
+                                      << QRect(86, 223, 535, 309);
+        QTest::newRow("with a frame, below the screen")
+            << tool << titleBar << QRect(300, 700, 707, 730) << screen
+            << QRect(386, 711, 535, 309);
+        QTest::newRow("left of the screen")
+            << tool << none << QRect(-500, 100, 707, 730) << screen << QRect(0, 310, 535, 309);
+        QTest::newRow("second screen with a task bar")
+            << tool << none << QRect(1300, 500, 707, 730) << QRect(1280, 0, 1024, 738)
+            << QRect(1386, 429, 535, 309);
+        QTest::newRow("larger than the screen")
+            << QSize(1400, 1100) << none << QRect(0, 0, 707, 730) << screen << screen;
+        QTest::newRow("larger than the screen, with a frame")
+            << QSize(1400, 1100) << titleBar << QRect(0, 0, 707, 730) << screen
+            << QRect(4, 30, 1272, 990);
+    }
+    void placedGeometry() {
+        QFETCH(QSize, size);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, over);
+        QFETCH(QRect, available);
+        QFETCH(QRect, placed);
+        QCOMPARE(WindowPlacement::placedGeometry(size, frame, over, available), placed);
+    }
+
+    // The window and its file dialog open centred over what they belong to and fully on the
+    // screen, even when the main window reaches below it.
+    void windowAndFileDialogOnTheScreen() {
+        QMainWindow parent;
+        parent.resize(707, 730);
+        parent.move(50, 300);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        const QRect available = parent.screen()->availableGeometry();
+        QVERIFY2(!available.contains(parent.frameGeometry()), "the main window fits the screen");
+
+        QPointer<FirmwareTool::VantorelFirmwareToolWindow> window =
+            new FirmwareTool::VantorelFirmwareToolWindow(&parent);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect tool = window->frameGeometry();
+        QVERIFY2(available.contains(tool), qPrintable(QString("%1,%2 %3x%4")
+                                                           .arg(tool.x())
+                                                           .arg(tool.y())
+                                                           .arg(tool.width())
+                                                           .arg(tool.height())));
+        QVERIFY(qAbs(tool.center().x() - parent.frameGeometry().center().x()) <= 1);
+        QCOMPARE(tool.bottom(), available.bottom());
+        shoot(window, "tool-window-over-main-window");
+
+        QRect dialogRect;
+        onFileDialog([&](QFileDialog* dialog) {
+            dialogRect = dialog->frameGeometry();
+            shoot(dialog, "tool-file-dialog");
+            dialog->reject();
+        });
+        QTest::mouseClick(window->findChild<QPushButton*>("selectFileButton"), Qt::LeftButton);
+        QVERIFY(!dialogRect.isEmpty());
+        QVERIFY(available.contains(dialogRect));
+        QVERIFY(qAbs(dialogRect.center().x() - tool.center().x()) <= 1);
+        QVERIFY(qAbs(dialogRect.center().y() - tool.center().y()) <= 1 ||
+                dialogRect.bottom() == available.bottom() || dialogRect.top() == available.top());
+        delete window.data();
+    }
+
     void overwriteChoiceFollowsTheCheckBox() {
         ToolWindow tool;
         auto* box = tool.window->findChild<QCheckBox*>("deleteProfilesCB");
@@ -355,8 +476,7 @@ private slots:
             text = box->text();
             width = box->width();
             icon = box->icon();
-            QDir().mkpath("/work/shots/w-i11");
-            box->grab().save("/work/shots/w-i11/help-box.png");
+            shoot(box, "help-box");
             box->button(QMessageBox::Ok)->click();
         });
         watcher.start();

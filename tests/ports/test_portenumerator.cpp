@@ -122,6 +122,37 @@ private slots:
         QCOMPARE(names(PortEnumerator::getPorts()), expected);
     }
 
+    // What the port lists offer: the ports in reverse port order, without the computer's own
+    // serial ports (any name holding "ttyS").
+    void offeredPorts_data() {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("highest COM number first")
+            << QStringList{"COM1", "COM10", "COM2"} << QStringList{"COM10", "COM2", "COM1"};
+        QTest::newRow("own serial port left out, though it sorts after COM7")
+            << QStringList{"ttyS0", "COM7"} << QStringList{"COM7"};
+        QTest::newRow("every name holding ttyS")
+            << QStringList{"ttyS31", "ttyUSB0", "xttyS1", "ttyACM0"}
+            << QStringList{"ttyUSB0", "ttyACM0"};
+        QTest::newRow("the test is case-sensitive")
+            << QStringList{"ttys0", "TTYS1"} << QStringList{"ttys0", "TTYS1"};
+        QTest::newRow("only own serial ports") << QStringList{"ttyS0", "ttyS1"} << QStringList{};
+        QTest::newRow("none") << QStringList{} << QStringList{};
+    }
+    void offeredPorts() {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, offered);
+        QList<PortSource::Device> devices;
+        for (const QString& n : given) {
+            devices << device(n);
+        }
+        source.setDevices(devices);
+        QCOMPARE(PortEnumerator::offeredPortNames(), offered);
+        for (const QString& n : given) {
+            QCOMPARE(PortEnumerator::isOffered(n), offered.contains(n));
+        }
+    }
+
     void everyDeviceIsKept() {
         source.setDevices({device(""), device(""), device("COM1"), device("COM1")});
         QCOMPARE(PortEnumerator::getPorts().size(), 4);
