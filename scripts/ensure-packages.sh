@@ -7,7 +7,7 @@ common=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5ser
         libqt5network5 libqt5svg5 fonts-dejavu-core python3 socat)
 test_only=(clang-14 lld-14 libclang-rt-14-dev libbenchmark-dev python3-intelhex
            openssl xvfb xauth x11-apps imagemagick fontconfig fonts-liberation2
-           fonts-urw-base35)
+           fonts-urw-base35 libx11-dev)
 
 wanted=("${common[@]}")
 if [ "${1:-test}" = "test" ]; then
