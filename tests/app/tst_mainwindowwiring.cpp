@@ -23,9 +23,11 @@
 #include <memory>
 
 #include "app/shell/mainwindow.h"
+#include "profile_editor/displayunitstats.h"
 #include "firmware/newfirmwarechecker.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
 #include "tests/app/slottrace.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
 
@@ -199,6 +201,7 @@ private slots:
     void connectActionFollowsState();
     void reloadBundleLeavesConnectedState();
     void disconnectAndResetOrder();
+    void deviceStatsOpensANewWindowEachTime();
 
     void toolbar();
     void firmwareToolFlag_data();
@@ -337,9 +340,9 @@ void MainWindowWiringTest::wiringRows() {
     const Row& r = wiringTable[row - 1];
     QObject* sender = find(QString::fromLatin1(r.sender));
     QObject* receiver = find(QString::fromLatin1(r.receiver));
-    if (!sender || !receiver) {
-        QSKIP("a manager of this row is not part of the build");
-    }
+    // A manager renamed or missing from the window fails its rows.
+    QVERIFY2(sender, r.sender);
+    QVERIFY2(receiver, r.receiver);
     // Every row of the same emission, in row order: their slots run in this order.
     QList<QPair<const QObject*, QByteArray>> expected;
     for (const Row& other : wiringTable) {
@@ -454,7 +457,7 @@ void MainWindowWiringTest::toolWindowRows() {
         QVERIFY(tool->isVisible());
         QCOMPARE(tool->windowModality(), Qt::ApplicationModal);
     }
-    tools.at(1)->grab().save("/work/shots/w-i16/wiring-toolwindow.png");
+    TestSupport::saveShot(tools.at(1), "wiring-toolwindow");
 
     ModalCloser closer;
     for (ToolWindow* tool : tools) {
@@ -550,9 +553,6 @@ void MainWindowWiringTest::connectionStates() {
     QFETCH(QString, object);
     QFETCH(Follows, follows);
     QObject* target = find(object);
-    if (!target && object == QLatin1String("hardwareSelector")) {
-        QSKIP("the hardware selector is not part of the build");
-    }
     QVERIFY2(target, qPrintable(object));
     auto state = [target]() -> QPair<bool, bool> {
         if (auto* action = qobject_cast<QAction*>(target)) {
@@ -647,11 +647,11 @@ void MainWindowWiringTest::connectActionFollowsState() {
     setConnected(true);
     QCOMPARE(connect->text(), QString("Connected!"));
     QCOMPARE(connect->toolTip(), QString("Connected!"));
-    window->grab().save("/work/shots/w-i16/wiring-connected.png");
+    TestSupport::saveShot(window.get(), "wiring-connected");
     setConnected(false);
     QCOMPARE(connect->text(), QString("Connect"));
     QCOMPARE(connect->toolTip(), QString("Connect to Vantorel"));
-    window->grab().save("/work/shots/w-i16/wiring-disconnected.png");
+    TestSupport::saveShot(window.get(), "wiring-disconnected");
 }
 
 void MainWindowWiringTest::reloadBundleLeavesConnectedState() {
@@ -686,6 +686,32 @@ void MainWindowWiringTest::disconnectAndResetOrder() {
     disconnect(a);
     disconnect(b);
     disconnect(c);
+}
+
+void MainWindowWiringTest::deviceStatsOpensANewWindowEachTime() {
+    auto* action = window->findChild<QAction*>("actionAboutDevice");
+    QVERIFY(action);
+    QCOMPARE(action->text(), QString("View Device Stats..."));
+    setConnected(true);
+    QVERIFY(action->isEnabled());
+    const QList<DisplayUnitStats*> before = window->findChildren<DisplayUnitStats*>();
+    action->trigger();
+    action->trigger();
+    QList<DisplayUnitStats*> opened = window->findChildren<DisplayUnitStats*>();
+    for (DisplayUnitStats* old : before) {
+        opened.removeAll(old);
+    }
+    QCOMPARE(opened.size(), 2);
+    QVERIFY(opened.at(0) != opened.at(1));
+    for (DisplayUnitStats* stats : opened) {
+        QCOMPARE(stats->parent(), window.get());
+        QCOMPARE(stats->windowTitle(), QString("Device Stats"));
+        QVERIFY(stats->isVisible());
+        QVERIFY(!stats->isModal());
+    }
+    TestSupport::saveShot(opened.at(1), "wiring-device-stats");
+    qDeleteAll(opened);
+    setConnected(false);
 }
 
 void MainWindowWiringTest::toolbar() {
@@ -763,7 +789,7 @@ void MainWindowWiringTest::toolbar() {
     QVERIFY2(logo->geometry().right() > bar->width() - 30,
              qPrintable(QString::number(logo->geometry().right())));
     QVERIFY(model->geometry().right() < logo->geometry().left());
-    bar->grab().save("/work/shots/w-i16/toolbar.png");
+    TestSupport::saveShot(bar, "toolbar");
     window->resize(size);
     QTRY_COMPARE(window->size(), size);
 }

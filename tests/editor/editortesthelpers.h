@@ -13,6 +13,7 @@
 #include "VXGenerator/generator.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "tests/support/screenshots.h"
 #include "tests/vx/vxtesthelpers.h"
 
 namespace EditorTest {
@@ -69,14 +70,6 @@ inline void focusOut(QWidget* w) {
     QApplication::sendEvent(w, &out);
 }
 
-// Saves a picture of the widget when VANTOREL_SHOT_DIR names a folder (outside the tree).
-inline void saveShot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("VANTOREL_SHOT_DIR");
-    if (dir.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+using TestSupport::saveShot;
 
 }  // namespace EditorTest

@@ -15,6 +15,7 @@
 #include "device_link/core/portenumerator.h"
 #include "tests/firmware/flashfixture.h"
 #include "tests/support/modalboxrecorder.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/testmain.h"
 
 using namespace FlashTest;
@@ -82,8 +83,7 @@ private slots:
                  QString("No File Selected"));
         QCOMPARE(tool.flasher->getFilePath(), QString("NOPATH"));
         QCOMPARE(tool.marks(), QString(",,,"));
-        QDir().mkpath("/work/shots/w-i11");
-        tool.window->grab().save("/work/shots/w-i11/tool-window.png");
+        TestSupport::saveShot(tool.window, "tool-window");
     }
 
     void portList_data() {
@@ -355,8 +355,7 @@ private slots:
             text = box->text();
             width = box->width();
             icon = box->icon();
-            QDir().mkpath("/work/shots/w-i11");
-            box->grab().save("/work/shots/w-i11/help-box.png");
+            TestSupport::saveShot(box, "help-box");
             box->button(QMessageBox::Ok)->click();
         });
         watcher.start();

@@ -11,11 +11,10 @@
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
 #include "tests/image/codecfixture.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/testmain.h"
 
 namespace {
-
-const QString shotDir = QStringLiteral("/work/shots/w-i12a");
 
 QString text(const ProfileSettings& p, const char* member) {
     return p.getSettings()->getSetting(QLatin1String(member))->getValueString();
@@ -65,11 +64,6 @@ void edit(const ProfileSettings& p, const QString& name, const QString& text) {
             m->setValue(text);
             break;
     }
-}
-
-void saveShot(QWidget* w, const QString& name) {
-    QDir().mkpath(shotDir);
-    QVERIFY(w->grab().save(shotDir + "/" + name + ".png"));
 }
 
 }  // namespace
@@ -569,11 +563,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QTest::mouseMove(row(3), QPoint(60, 20));
         QTRY_VERIFY(button(row(3), "deleteProfileButton")->styleSheet().contains("255,0,0"));
-        saveShot(&list, "profile_rows_list");
+        TestSupport::saveShot(&list, "profile_rows_list");
         const char* names[] = {"row_default", "row_active",   "row_edited",
                                "row_hover",   "row_selected", "row_long_texts"};
         for (int i = 0; i < 6; ++i) {
-            saveShot(row(i), names[i]);
+            TestSupport::saveShot(row(i), names[i]);
         }
         list.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
