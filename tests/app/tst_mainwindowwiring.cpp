@@ -30,8 +30,10 @@
 #include "app/shell/mainwindow.h"
 #include "firmware/newfirmwarechecker.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
+#include "profile_editor/displayunitstats.h"
 #include "profile_editor/settingspanemanager.h"
 #include "tests/app/slottrace.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
 
@@ -138,16 +140,6 @@ const Row wiringTable[] = {
     {72, "toolWindow", "connectVantorelSignalFT()", "this", "onConnect()"},
 };
 
-// Saves a grab of the widget as NAME.png in the folder named by VANTOREL_SHOTS_DIR, when set.
-void shot(QWidget* widget, const QString& name) {
-    const QString folder = qEnvironmentVariable("VANTOREL_SHOTS_DIR");
-    if (folder.isEmpty() || !widget) {
-        return;
-    }
-    QDir().mkpath(folder);
-    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
 QByteArray bareName(const char* signature) {
     const QByteArray text(signature);
     return text.left(text.indexOf('('));
@@ -220,6 +212,7 @@ private slots:
     void reloadKeepsTheChosenVariant_data();
     void reloadKeepsTheChosenVariant();
     void disconnectAndResetOrder();
+    void deviceStatsOpensANewWindowEachTime();
 
     void toolbar();
     void firmwareToolFlag_data();
@@ -392,9 +385,9 @@ void MainWindowWiringTest::wiringRows() {
     const Row& r = wiringTable[row - 1];
     QObject* sender = find(QString::fromLatin1(r.sender));
     QObject* receiver = find(QString::fromLatin1(r.receiver));
-    if (!sender || !receiver) {
-        QSKIP("a manager of this row is not part of the build");
-    }
+    // A manager renamed or missing from the window fails its rows.
+    QVERIFY2(sender, r.sender);
+    QVERIFY2(receiver, r.receiver);
     // Every row of the same emission, in row order: their slots run in this order.
     QList<QPair<const QObject*, QByteArray>> expected;
     for (const Row& other : wiringTable) {
@@ -509,7 +502,7 @@ void MainWindowWiringTest::toolWindowRows() {
         QVERIFY(tool->isVisible());
         QCOMPARE(tool->windowModality(), Qt::ApplicationModal);
     }
-    shot(tools.at(1), "wiring-toolwindow");
+    TestSupport::saveShot(tools.at(1), "wiring-toolwindow");
 
     ModalCloser closer;
     for (ToolWindow* tool : tools) {
@@ -605,9 +598,6 @@ void MainWindowWiringTest::connectionStates() {
     QFETCH(QString, object);
     QFETCH(Follows, follows);
     QObject* target = find(object);
-    if (!target && object == QLatin1String("hardwareSelector")) {
-        QSKIP("the hardware selector is not part of the build");
-    }
     QVERIFY2(target, qPrintable(object));
     auto state = [target]() -> QPair<bool, bool> {
         if (auto* action = qobject_cast<QAction*>(target)) {
@@ -702,11 +692,11 @@ void MainWindowWiringTest::connectActionFollowsState() {
     setConnected(true);
     QCOMPARE(connect->text(), QString("Connected!"));
     QCOMPARE(connect->toolTip(), QString("Connected!"));
-    shot(window.get(), "wiring-connected");
+    TestSupport::saveShot(window.get(), "wiring-connected");
     setConnected(false);
     QCOMPARE(connect->text(), QString("Connect"));
     QCOMPARE(connect->toolTip(), QString("Connect to Vantorel"));
-    shot(window.get(), "wiring-disconnected");
+    TestSupport::saveShot(window.get(), "wiring-disconnected");
 }
 
 void MainWindowWiringTest::reloadBundleLeavesConnectedState() {
@@ -755,9 +745,7 @@ void MainWindowWiringTest::reloadKeepsTheChosenVariant() {
     ModalCloser closer;  // the firmware download's box
     auto* selector = qobject_cast<QComboBox*>(find("hardwareSelector"));
     auto* generator = qobject_cast<HParser::Generator*>(find("generator"));
-    if (!selector) {
-        QSKIP("the hardware selector is not part of the build");
-    }
+    QVERIFY(selector);
     QVERIFY(generator);
     auto maximum = [generator](const char* chemistry, const char* member) {
         HParser::StructSettings* s = generator->structSetting(QLatin1String(chemistry));
@@ -813,6 +801,32 @@ void MainWindowWiringTest::disconnectAndResetOrder() {
     disconnect(a);
     disconnect(b);
     disconnect(c);
+}
+
+void MainWindowWiringTest::deviceStatsOpensANewWindowEachTime() {
+    auto* action = window->findChild<QAction*>("actionAboutDevice");
+    QVERIFY(action);
+    QCOMPARE(action->text(), QString("View Device Stats..."));
+    setConnected(true);
+    QVERIFY(action->isEnabled());
+    const QList<DisplayUnitStats*> before = window->findChildren<DisplayUnitStats*>();
+    action->trigger();
+    action->trigger();
+    QList<DisplayUnitStats*> opened = window->findChildren<DisplayUnitStats*>();
+    for (DisplayUnitStats* old : before) {
+        opened.removeAll(old);
+    }
+    QCOMPARE(opened.size(), 2);
+    QVERIFY(opened.at(0) != opened.at(1));
+    for (DisplayUnitStats* stats : opened) {
+        QCOMPARE(stats->parent(), window.get());
+        QCOMPARE(stats->windowTitle(), QString("Device Stats"));
+        QVERIFY(stats->isVisible());
+        QVERIFY(!stats->isModal());
+    }
+    TestSupport::saveShot(opened.at(1), "wiring-device-stats");
+    qDeleteAll(opened);
+    setConnected(false);
 }
 
 void MainWindowWiringTest::toolbar() {
@@ -892,7 +906,7 @@ void MainWindowWiringTest::toolbar() {
     QVERIFY2(logo->geometry().right() > bar->width() - 30,
              qPrintable(QString::number(logo->geometry().right())));
     QVERIFY(model->geometry().right() < logo->geometry().left());
-    shot(bar, "toolbar");
+    TestSupport::saveShot(bar, "toolbar");
     window->resize(size);
     QTRY_COMPARE(window->size(), size);
 }

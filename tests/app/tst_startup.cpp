@@ -422,7 +422,8 @@ private slots:
     }
     void firmwareToolAloneEndsItsFlash() {
 #ifndef VANTOREL_HAVE_X11
-        QSKIP("built without libX11");
+        // The test command installs the X11 headers and Xvfb: without them this is a failure.
+        QFAIL("built without libX11");
 #else
         QFETCH(QString, how);
         QProcess probe;
@@ -432,9 +433,7 @@ private slots:
             QSKIP("the embedded uploader is not the simulated one");
         }
         VirtualDisplay x;
-        if (!x.isValid()) {
-            QSKIP("no virtual X server (Xvfb) to run in");
-        }
+        QVERIFY2(x.isValid(), "no virtual X server (Xvfb) to run in");
         Sandbox box;
         // The bundle to flash lies beside the working directory, so the start-up does not
         // install it; the charger answers on COM7, prints slowly and stalls at 30 %.

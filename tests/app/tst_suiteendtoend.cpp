@@ -64,6 +64,96 @@ QString value(const ProfileSettings* p, const char* member) {
     return p->getSettings()->getSetting(QLatin1String(member))->getValueString();
 }
 
+// The local HTTPS server (tests/updates/update_server.py) in place of the update server, with
+// a certificate made for it and trusted by this process; the update checks of the window go
+// to it while it runs.
+class LocalUpdateServer {
+public:
+    ~LocalUpdateServer() {
+        NewFirmwareChecker::UpdateServer::setBaseAddress(QStringLiteral("https://127.0.0.1:9"));
+        server.closeWriteChannel();
+        if (server.state() != QProcess::NotRunning && !server.waitForFinished(3000)) {
+            server.kill();
+            server.waitForFinished(3000);
+        }
+    }
+
+    // Empty when it runs; else what went wrong.
+    QString start(const QJsonObject& routes) {
+        if (!files.isValid()) {
+            return "no temporary folder";
+        }
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                  "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                                  files.filePath("server.key"), "-out", files.filePath("server.pem"),
+                                  "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                                  "subjectAltName=IP:127.0.0.1"});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+            return "openssl could not make a certificate";
+        }
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromPath(files.filePath("server.pem")));
+        QSslConfiguration::setDefaultConfiguration(tls);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        const QString unwritten = setRoutes(routes);
+        if (!unwritten.isEmpty()) {
+            return unwritten;
+        }
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start("/usr/bin/python3",
+                     {TestSupport::sourcePath("tests/updates/update_server.py"), "--routes",
+                      files.filePath("routes.json"), "--log", files.filePath("requests.log"),
+                      "--listen", files.filePath("server.pem") + ":" + files.filePath("server.key")});
+        if (!server.waitForStarted(10000)) {
+            return "the server did not start";
+        }
+        QByteArray line;
+        QElapsedTimer clock;
+        clock.start();
+        while (!line.contains('\n') && clock.elapsed() < 15000) {
+            server.waitForReadyRead(500);
+            line += server.readAllStandardOutput();
+        }
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.value(0) != "PORTS") {
+            return "the server did not say its port: " + QString::fromUtf8(line);
+        }
+        address = "https://127.0.0.1:" + QString::fromLatin1(words.value(1));
+        NewFirmwareChecker::UpdateServer::setBaseAddress(address);
+        return QString();
+    }
+
+    // The server reads its routes again for every request. Empty when written.
+    QString setRoutes(const QJsonObject& routes) {
+        QFile routeFile(files.filePath("routes.json"));
+        if (!routeFile.open(QIODevice::WriteOnly) ||
+            routeFile.write(QJsonDocument(routes).toJson()) < 0) {
+            return "routes not written";
+        }
+        return QString();
+    }
+
+    // "https://127.0.0.1:<port>"
+    QString base() const { return address; }
+    // One JSON line per request the server answered.
+    QByteArray requests() const { return TestSupport::readAll(files.filePath("requests.log")); }
+
+private:
+    QTemporaryDir files;
+    QProcess server;
+    QString address;
+};
+
+// The information file: the bundle version and link, and the software version.
+QString updateInfo(const QString& bundleVersion, const QString& link, const QString& software) {
+    return "<updates>\n\t<current_version>" + bundleVersion + "</current_version>\n"
+           "\t<download_link>" + link + "</download_link>\n"
+           "\t<download_size>4096</download_size>\n\t<build_type>RELEASE</build_type>\n"
+           "\t<os name=\"Windows\">\n\t\t<sw_version>" + software + "</sw_version>\n"
+           "\t\t<sw_link>https://127.0.0.1:9/sw</sw_link>\n\t</os>\n</updates>\n";
+}
+
 }  // namespace
 
 class SuiteEndToEndTest : public QObject {
@@ -149,12 +239,12 @@ private slots:
     void deleteAllProfiles();
     void flashFirmwareFromMenu();
     void automaticUpdateCheck();
+    void updateWithNewSoftwareAndFirmware();
 };
 
 void SuiteEndToEndTest::initTestCase() {
-    if (QStandardPaths::findExecutable("socat").isEmpty()) {
-        QSKIP("socat is not installed: no pseudo-terminal for the simulated charger");
-    }
+    // The test command installs socat: without it the charger cannot be simulated.
+    QVERIFY2(!QStandardPaths::findExecutable("socat").isEmpty(), "socat is not installed");
     Q_INIT_RESOURCE(vantorel_images);
     Q_INIT_RESOURCE(vantorel_suite_files);
     UploadDownload::ResetFrame::setPause([](int) {});
@@ -413,52 +503,13 @@ void SuiteEndToEndTest::flashFirmwareFromMenu() {
 // Switched on in "Change Auto Update...", the automatic check runs against a local HTTPS server
 // that announces newer firmware; the window asks whether to download it.
 void SuiteEndToEndTest::automaticUpdateCheck() {
-    QTemporaryDir files;
-    QVERIFY(files.isValid());
-    QProcess openssl;
-    openssl.start(
-        "openssl",
-        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-         "-keyout", files.filePath("server.key"), "-out", files.filePath("server.pem"), "-days",
-         "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        QSKIP("openssl could not make a certificate");
-    }
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(QSslCertificate::fromPath(files.filePath("server.pem")));
-    QSslConfiguration::setDefaultConfiguration(tls);
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-
-    const QString info =
-        "<updates>\n\t<current_version>1.040</current_version>\n"
-        "\t<download_link>https://127.0.0.1:9/v1.040.vantorel</download_link>\n"
-        "\t<download_size>4096</download_size>\n\t<build_type>RELEASE</build_type>\n"
-        "\t<os name=\"Windows\">\n\t\t<sw_version>1.105</sw_version>\n"
-        "\t\t<sw_link>https://127.0.0.1:9/sw</sw_link>\n\t</os>\n</updates>\n";
+    LocalUpdateServer server;
     QJsonObject routes;
-    routes["/downloads/latest_bundle_info_new.xml"] = QJsonObject{{"status", 200}, {"body", info}};
-    QFile routeFile(files.filePath("routes.json"));
-    QVERIFY(routeFile.open(QIODevice::WriteOnly));
-    routeFile.write(QJsonDocument(routes).toJson());
-    routeFile.close();
-
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start("/usr/bin/python3",
-                 {TestSupport::sourcePath("tests/updates/update_server.py"), "--routes",
-                  files.filePath("routes.json"), "--log", files.filePath("requests.log"),
-                  "--listen", files.filePath("server.pem") + ":" + files.filePath("server.key")});
-    QVERIFY(server.waitForStarted(10000));
-    QByteArray line;
-    QElapsedTimer clock;
-    clock.start();
-    while (!line.contains('\n') && clock.elapsed() < 15000) {
-        server.waitForReadyRead(500);
-        line += server.readAllStandardOutput();
-    }
-    const QList<QByteArray> words = line.trimmed().split(' ');
-    QCOMPARE(words.value(0), QByteArray("PORTS"));
-    NewFirmwareChecker::UpdateServer::setBaseAddress("https://127.0.0.1:" + words.value(1));
+    routes["/downloads/latest_bundle_info_new.xml"] = QJsonObject{
+        {"status", 200},
+        {"body", updateInfo("1.040", "https://127.0.0.1:9/v1.040.vantorel", "1.105")}};
+    const QString trouble = server.start(routes);
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
 
     ModalBoxRecorder boxes;
     boxes.answer(QMessageBox::No);
@@ -482,15 +533,49 @@ void SuiteEndToEndTest::automaticUpdateCheck() {
     QTest::qWait(300);
     QCOMPARE(boxes.seen().size(), 1);  // answered No: no download
     QVERIFY(!QFileInfo::exists("v1.040.vantorel"));
-    QVERIFY(TestSupport::readAll(files.filePath("requests.log"))
-                .contains("Kestrom-Vantorel-Profile-Editor"));
+    QVERIFY(server.requests().contains("Kestrom-Vantorel-Profile-Editor"));
+}
 
-    NewFirmwareChecker::UpdateServer::setBaseAddress(QStringLiteral("https://127.0.0.1:9"));
-    server.closeWriteChannel();
-    if (!server.waitForFinished(3000)) {
-        server.kill();
-        server.waitForFinished(3000);
-    }
+// An answer with new software and new firmware: the software box comes first, then the firmware
+// question; Yes starts the download, and a failed download ends in the error box.
+void SuiteEndToEndTest::updateWithNewSoftwareAndFirmware() {
+    QVERIFY(bench->work()
+                .readFile("Vantorel_Suite_Files/config.txt")
+                .contains("automatic_updates true"));
+    LocalUpdateServer server;
+    QString trouble = server.start(QJsonObject());
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    // The link names the server's own port, known once it runs. The bundle's path has no
+    // route: the server answers it with 404.
+    QJsonObject routes;
+    routes["/downloads/latest_bundle_info_new.xml"] = QJsonObject{
+        {"status", 200},
+        {"body", updateInfo("1.040", server.base() + "/files/v1.040.vantorel", "1.200")}};
+    trouble = server.setRoutes(routes);
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+
+    ModalBoxRecorder boxes;
+    boxes.answer(QMessageBox::Ok);
+    boxes.answer(QMessageBox::Yes);
+    boxes.answer(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(window, "checkForUpdates"));
+    QVERIFY(boxes.waitForBoxes(3, 20000));
+    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    QCOMPARE(boxes.seen().at(0).title, QString("New Software Available!"));
+    QVERIFY2(boxes.seen().at(0).text.startsWith("There is a new software upgrade available!"),
+             qPrintable(boxes.seen().at(0).text));
+    QCOMPARE(boxes.seen().at(1).title, QString("New Firmware!"));
+    QCOMPARE(boxes.seen().at(2).title, QString("Error!"));
+    QCOMPARE(boxes.seen().at(2).icon, QMessageBox::Warning);
+    QCOMPARE(boxes.seen().at(2).text,
+             QString("There was an error while attempting to check for and download updates! "
+                     "Check your internet connection or try again later."));
+    TransferTests::shot(window, QString("%1-update-error").arg(++shots, 2, 10, QChar('0')));
+    // Yes asked the server for the bundle; nothing was kept.
+    QVERIFY2(server.requests().contains("/files/v1.040.vantorel"), server.requests().constData());
+    QVERIFY(!QFileInfo::exists("v1.040.vantorel"));
+    QTest::qWait(300);
+    QCOMPARE(boxes.seen().size(), 3);
 }
 
 VANTOREL_TEST_MAIN(SuiteEndToEndTest)

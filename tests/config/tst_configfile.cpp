@@ -10,6 +10,7 @@
 
 #include "firmware/configfile.h"
 #include "tests/support/modalboxrecorder.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
 
@@ -34,17 +35,6 @@ QRadioButton* radio(ConfigFile& c, const char* name) {
 void choose(ConfigFile& c, const char* name) {
     QRadioButton* b = radio(c, name);
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-}
-
-// Saves a picture of the widget when VANTOREL_SHOT_DIR names a folder (kept outside the
-// source tree).
-void saveShot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("VANTOREL_SHOT_DIR");
-    if (dir.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(name));
 }
 
 }  // namespace
@@ -317,12 +307,12 @@ private slots:
         config.readConfigFile();
         QVERIFY(QTest::qWaitForWindowExposed(&config));
         QCOMPARE(config.size(), QSize(409, 347));
-        saveShot(&config, "configfile-first-choice.png");
+        TestSupport::saveShot(&config, "configfile-first-choice");
         QVERIFY(dir.writeFile("config.txt", "automatic_updates false\n"));
         config.close();
         config.readConfigFile();
         config.editFile();
-        saveShot(&config, "configfile-change-manual.png");
+        TestSupport::saveShot(&config, "configfile-change-manual");
         QApplication::setFont(before);
     }
 };

@@ -13,6 +13,7 @@
 #include "VXGenerator/generator.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "tests/support/screenshots.h"
 #include "tests/vx/vxtesthelpers.h"
 
 namespace EditorTest {
@@ -69,21 +70,6 @@ inline void focusOut(QWidget* w) {
     QApplication::sendEvent(w, &out);
 }
 
-// Saves a picture of the widget when VANTOREL_SHOTS_DIR names a folder; with the variable
-// unset nothing is written. The picture's name ends in the font set-up the test runs under,
-// when there is one, so that the runs under different fonts keep their own pictures.
-inline void saveShot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("VANTOREL_SHOTS_DIR");
-    if (dir.isEmpty()) {
-        return;
-    }
-    QString file = name;
-    const QString font = qEnvironmentVariable("VANTOREL_EXPECTED_ARIAL");
-    if (!font.isEmpty()) {
-        file += QStringLiteral(" - ") + font;
-    }
-    QDir().mkpath(dir);
-    w->grab().save(QDir(dir).filePath(file + QStringLiteral(".png")));
-}
+using TestSupport::saveShot;
 
 }  // namespace EditorTest

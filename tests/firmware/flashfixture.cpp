@@ -168,13 +168,4 @@ bool processGone(qint64 pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
-void shoot(QWidget* widget, const QString& name) {
-    const QString folder = qEnvironmentVariable("VANTOREL_SHOTS_DIR");
-    if (folder.isEmpty()) {
-        return;
-    }
-    QDir().mkpath(folder);
-    widget->grab().save(QDir(folder).filePath(name + ".png"));
-}
-
 }  // namespace FlashTest

@@ -90,7 +90,4 @@ qint64 waitForPid(QProcess* process, int timeoutMs = 5000);
 // True when no process of this pid exists any more.
 bool processGone(qint64 pid);
 
-// A grab of the widget as NAME.png in the folder named by VANTOREL_SHOTS_DIR, when set.
-void shoot(QWidget* widget, const QString& name);
-
 }  // namespace FlashTest

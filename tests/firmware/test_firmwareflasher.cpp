@@ -16,6 +16,7 @@
 #include "firmware/flasherrors.h"
 #include "tests/firmware/flashfixture.h"
 #include "tests/support/modalboxrecorder.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/testmain.h"
 
 using namespace FlashTest;
@@ -688,7 +689,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tool.button("submitButton")->isEnabled(), 20000);
         QCOMPARE(tool.marks(), QString("√,√,√,!"));
         QVERIFY(tool.button("closeButton")->isEnabled());
-        shoot(tool.window, "flash-verify-failed");
+        TestSupport::saveShot(tool.window, "flash-verify-failed");
 
         qunsetenv("VANTOREL_SIM_FAULT");
         QSignalSpy flashed(tool.window, SIGNAL(flashed()));
@@ -712,9 +713,9 @@ private slots:
         QSignalSpy flashed(tool.window, SIGNAL(flashed()));
         tool.startFlash(bundleName);
         QTRY_VERIFY_WITH_TIMEOUT(tool.bar("uploadPB")->value() >= 50, 20000);
-        shoot(tool.window, "flash-mid-upload");
+        TestSupport::saveShot(tool.window, "flash-mid-upload");
         QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 20000);
-        shoot(tool.window, "flash-success");
+        TestSupport::saveShot(tool.window, "flash-success");
     }
 
     // Error10 is shown only when an error code escapes the start of a flash, which nothing
@@ -748,7 +749,7 @@ private slots:
             watcher.stop();
             seenTitle = box->windowTitle();
             seenText = box->text();
-            shoot(box, "box-error" + QString::number(tag));
+            TestSupport::saveShot(box, "box-error" + QString::number(tag));
             box->button(QMessageBox::Ok)->click();
         });
         watcher.start();

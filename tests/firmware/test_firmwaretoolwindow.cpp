@@ -18,6 +18,7 @@
 #include "device_link/core/portenumerator.h"
 #include "tests/firmware/flashfixture.h"
 #include "tests/support/modalboxrecorder.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/testmain.h"
 
 Q_DECLARE_METATYPE(QMargins)
@@ -87,7 +88,7 @@ private slots:
                  QString("No File Selected"));
         QCOMPARE(tool.flasher->getFilePath(), QString("NOPATH"));
         QCOMPARE(tool.marks(), QString(",,,"));
-        shoot(tool.window, "tool-window");
+        TestSupport::saveShot(tool.window, "tool-window");
     }
 
     void portList_data() {
@@ -382,12 +383,12 @@ private slots:
                                                            .arg(tool.height())));
         QVERIFY(qAbs(tool.center().x() - parent.frameGeometry().center().x()) <= 1);
         QCOMPARE(tool.bottom(), available.bottom());
-        shoot(window, "tool-window-over-main-window");
+        TestSupport::saveShot(window, "tool-window-over-main-window");
 
         QRect dialogRect;
         onFileDialog([&](QFileDialog* dialog) {
             dialogRect = dialog->frameGeometry();
-            shoot(dialog, "tool-file-dialog");
+            TestSupport::saveShot(dialog, "tool-file-dialog");
             dialog->reject();
         });
         QTest::mouseClick(window->findChild<QPushButton*>("selectFileButton"), Qt::LeftButton);
@@ -476,7 +477,7 @@ private slots:
             text = box->text();
             width = box->width();
             icon = box->icon();
-            shoot(box, "help-box");
+            TestSupport::saveShot(box, "help-box");
             box->button(QMessageBox::Ok)->click();
         });
         watcher.start();

@@ -16,6 +16,7 @@
 #include "tests/image/codecfixture.h"
 #include "tests/support/filedialoganswerer.h"
 #include "tests/support/modalboxrecorder.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/testmain.h"
 
 using HEXGeneratorParser::HEXManager;
@@ -207,7 +208,8 @@ struct Suite {
     QSignalSpy matchSpy;
 };
 
-// Saves a picture of every message box that comes up, then clicks its first button.
+// Saves a picture of every message box that comes up (when a shots folder is named), then
+// clicks its first button.
 class BoxPhotographer : public QObject {
     Q_OBJECT
 public:
@@ -216,7 +218,8 @@ public:
         connect(&timer, &QTimer::timeout, this, &BoxPhotographer::poll);
         timer.start();
     }
-    QStringList saved;
+    // The names of the boxes that came up, in order.
+    QStringList seen;
 
 private slots:
     void poll() {
@@ -226,12 +229,9 @@ private slots:
                 continue;
             }
             box->setProperty("photographed", true);
-            const QString dir = QStringLiteral("/work/shots/w-i12a");
-            QDir().mkpath(dir);
             const QString name = names.isEmpty() ? QString("box") : names.takeFirst();
-            if (box->grab().save(dir + "/" + name + ".png")) {
-                saved << name;
-            }
+            TestSupport::saveShot(box, name);
+            seen << name;
             box->buttons().value(0)->click();
         }
     }
@@ -670,7 +670,7 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
-    // Pictures of the export command's boxes (outside the repository), to look at.
+    // The export command's boxes in their order, and pictures of them to look at.
     void exportBoxScreenshots() {
         Suite s;
         QVERIFY(s.f.ok());
@@ -687,7 +687,7 @@ private slots:
         dialogs.choose(s.f.dir().filePath("saved_profiles/b.hex"));
         s.manager.on_exportAsHEXButtonClicked();
         QVERIFY(dialogs.allAnswered());
-        QCOMPARE(camera.saved, QStringList({"export_refused_18", "export_failed", "export_done"}));
+        QCOMPARE(camera.seen, QStringList({"export_refused_18", "export_failed", "export_done"}));
     }
 
     void cancelledExportDoesNothing() {

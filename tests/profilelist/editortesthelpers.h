@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +10,7 @@
 #include "VXGenerator/generator.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/tempworkdir.h"
 
 // The embedded images (row lights, pictures) of the resource library.
@@ -34,15 +34,10 @@ inline double maximumOf(const HParser::Generator& g, const QString& chemistry,
     return m ? m->getMaximum()->evaluate() : -1.0;
 }
 
-// Grabs a widget as NAME.png into the folder named by VANTOREL_SHOTS_DIR, when it is set.
+// Grabs a widget into the shots folder, when one is named.
 inline void shoot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("VANTOREL_SHOTS_DIR");
-    if (dir.isEmpty() || w == nullptr) {
-        return;
-    }
-    QDir().mkpath(dir);
     QCoreApplication::processEvents();  // widgets added to shown layouts appear queued
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    TestSupport::saveShot(w, name);
 }
 
 // Grabs the next modal box as soon as it is shown, before it is answered.

@@ -155,9 +155,8 @@ class PaneSaveTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (QStandardPaths::findExecutable("socat").isEmpty()) {
-            QSKIP("socat is not installed: no pseudo-terminal for the simulated charger");
-        }
+        // The test command installs socat: without it the charger cannot be simulated.
+        QVERIFY2(!QStandardPaths::findExecutable("socat").isEmpty(), "socat is not installed");
         qRegisterMetaType<ProfileName*>();
         UploadDownload::ResetFrame::setPause([](int) {});
     }

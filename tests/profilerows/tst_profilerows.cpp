@@ -15,6 +15,7 @@
 #include "tests/editor/editortesthelpers.h"
 #include "tests/fonts/fontsetup.h"
 #include "tests/image/codecfixture.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/testmain.h"
 
 namespace {
@@ -68,8 +69,6 @@ void edit(const ProfileSettings& p, const QString& name, const QString& text) {
             break;
     }
 }
-
-using EditorTest::saveShot;
 
 }  // namespace
 
@@ -621,7 +620,7 @@ private slots:
                     QVERIFY2(QRect(QPoint(0, 0), row->size()).contains(g), name);
                     previous = g;
                 }
-                saveShot(&list, QStringLiteral("profile-rows-") + QTest::currentDataTag() + " " +
+                TestSupport::saveShot(&list, QStringLiteral("profile-rows-") + QTest::currentDataTag() + " " +
                                     what);
             }
         }
@@ -666,11 +665,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QTest::mouseMove(row(3), QPoint(60, 20));
         QTRY_VERIFY(button(row(3), "deleteProfileButton")->styleSheet().contains("255,0,0"));
-        saveShot(&list, "profile_rows_list");
+        TestSupport::saveShot(&list, "profile_rows_list");
         const char* names[] = {"row_default", "row_active",   "row_edited",
                                "row_hover",   "row_selected", "row_long_texts"};
         for (int i = 0; i < 6; ++i) {
-            saveShot(row(i), names[i]);
+            TestSupport::saveShot(row(i), names[i]);
         }
         list.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "device_link/core/portenumerator.h"
+#include "tests/support/screenshots.h"
 
 namespace TransferTests {
 
@@ -168,12 +169,7 @@ QByteArray area(const QByteArray& image) {
 }
 
 void shot(QWidget* widget, const QString& name) {
-    const QByteArray folder = qgetenv("VANTOREL_SHOTS_DIR");
-    if (folder.isEmpty() || !widget) {
-        return;
-    }
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    widget->grab().save(QString::fromLocal8Bit(folder) + '/' + name + ".png");
+    TestSupport::saveShot(widget, name);
 }
 
 BoxShots::BoxShots(const QString& name) : name(name) {

@@ -244,9 +244,8 @@ class DeviceLinkTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (QStandardPaths::findExecutable("socat").isEmpty()) {
-            QSKIP("socat is not installed: no pseudo-terminal for the simulated charger");
-        }
+        // The test command installs socat: without it the charger cannot be simulated.
+        QVERIFY2(!QStandardPaths::findExecutable("socat").isEmpty(), "socat is not installed");
         UploadDownload::ResetFrame::setPause([](int) {});
     }
     void cleanupTestCase() { UploadDownload::ResetFrame::setPause({}); }

@@ -37,9 +37,8 @@ class SimulatedChargerTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (QStandardPaths::findExecutable("socat").isEmpty()) {
-            QSKIP("socat is not installed");
-        }
+        // The test command installs socat: without it the charger cannot be simulated.
+        QVERIFY2(!QStandardPaths::findExecutable("socat").isEmpty(), "socat is not installed");
     }
     void cleanupTestCase() {
         script({"stop", "--dir", state.filePath("charger")});

@@ -12,6 +12,7 @@
 #include "profile_editor/rows/profilename.h"
 #include "tests/support/filedialoganswerer.h"
 #include "tests/support/modalboxrecorder.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/testmain.h"
 #include "tests/xml/xmlfixture.h"
 #include "xml_profiles/readfromxml.h"
@@ -177,13 +178,11 @@ private slots:
     }
 
     void theQuestionsButtons() {
-        // A picture of the box as the user sees it, when VANTOREL_SHOT_DIR names a folder.
-        const QString shots = qEnvironmentVariable("VANTOREL_SHOT_DIR");
-        if (!shots.isEmpty()) {
-            QDir().mkpath(shots);
-            QTimer::singleShot(300, [shots] {
+        // A picture of the box as the user sees it, when a shots folder is named.
+        if (!TestSupport::shotsFolder().isEmpty()) {
+            QTimer::singleShot(300, [] {
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    box->grab().save(QDir(shots).filePath("xml-add-or-replace.png"));
+                    TestSupport::saveShot(box, "xml-add-or-replace");
                     for (QAbstractButton* b : box->buttons()) {
                         if (b->text() == "&Add Profiles") {
                             b->click();
