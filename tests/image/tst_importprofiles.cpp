@@ -471,6 +471,31 @@ private slots:
         qDeleteAll(profiles);
     }
 
+    // A member the element leaves out takes its default from the element's values, also when
+    // the default formula uses a member set after it: here the minimum starting voltage's
+    // default is half the bulk start voltage, which waits for the full voltage.
+    void missingMemberFollowsItsDefault() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QByteArray vx = chainedLithium(f.dir().readFile("master.vx"));
+        const QByteArray minDefault = "\"min_starting_voltage\", (full_V * 50) / 100,";
+        QVERIFY(vx.contains(minDefault));
+        vx.replace(minDefault, "\"min_starting_voltage\", (bulk_start_V * 50) / 100,");
+        QVERIFY(f.dir().writeFile("chained.vx", vx));
+        QVERIFY2(f.generator().loadVXFile("chained.vx"), qPrintable(f.generator().getLastError()));
+        QScopedPointer<ParsedFSElement> e(element(
+            lithium(0, "Half", {{"bulk_start_voltage", "32"}, {"full_voltage", "34"}})));
+        TestSupport::ModalBoxRecorder boxes;
+        const QList<ProfileSettings*> profiles = f.importer().buildProfileList({e.data()}, {}, {});
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(profiles.size(), 1);
+        QCOMPARE(memberValues(profiles.at(0)->getSettings(),
+                              {"min_start_V", "bulk_start_V", "full_V"}),
+                 (QStringList{"min_start_V=16", "bulk_start_V=32", "full_V=34"}));
+        QVERIFY(profiles.at(0)->getSettings()->getSetting("min_start_V")->isEnabled());
+        qDeleteAll(profiles);
+    }
+
     // Which profiles are refused for values outside the limits: a value a limit cuts, be the
     // limit fixed or set by an earlier or a later member, and one that is no number; not one
     // whose cut value the member already held (a default that sits on the maximum).
