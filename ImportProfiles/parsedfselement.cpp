@@ -81,9 +81,8 @@ bool ParsedFSElement::applyTo(HParser::StructSettings* target, MissingText missi
             continue;
         }
         withoutText.append(m);
-        if (missing == MissingText::EmptyTitles &&
-            (m->getName() == QLatin1String("title") ||
-             m->getName() == QLatin1String("description"))) {
+        if (missing == MissingText::EmptyTitles && (m->getName() == QLatin1String("title") ||
+                                                    m->getName() == QLatin1String("description"))) {
             m->setValueQuietly(QString());
         }
     }

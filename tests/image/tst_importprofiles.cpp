@@ -63,7 +63,8 @@ QStringList laterInputs(const HParser::StructSettings* s) {
     const QList<HParser::StructSetting*> members = s->getSettings();
     for (int i = 0; i < members.size(); ++i) {
         for (int j = i + 1; j < members.size(); ++j) {
-            if (members.at(i)->getFormulaVariableNames().contains(members.at(j)->getDisplayName()) &&
+            if (members.at(i)->getFormulaVariableNames().contains(
+                    members.at(j)->getDisplayName()) &&
                 !pairs.contains(members.at(i)->getName() + "<" + members.at(j)->getName())) {
                 pairs << members.at(i)->getName() + "<" + members.at(j)->getName();
             }
@@ -321,18 +322,28 @@ private slots:
             QStringList keys;
         };
         const QList<Case> cases{
-            {"long press above twice the default short press", "Global settings",
+            {"long press above twice the default short press",
+             "Global settings",
              {"longpress_time_cs=0.03", "shortpress_time_cs=0.01"},
              {"longpress_time", "shortpress_time"}},
-            {"Lead start current above the default bulk current", "Lead",
-             {"start_I=4.5", "bulk_I=5"}, {"start_current", "bulk_current"}},
-            {"Lithium minimum starting voltage above the default full voltage", "Lithium",
-             {"min_start_V=30", "full_V=34"}, {"min_starting_voltage", "full_voltage"}},
-            {"Lithium start current above the default bulk current", "Lithium",
-             {"start_I=4.5", "bulk_I=5"}, {"start_current", "bulk_current"}},
-            {"Lithium bulk start voltage above the default full voltage", "Lithium",
-             {"bulk_start_V=32", "full_V=34"}, {"bulk_start_voltage", "full_voltage"}},
-            {"every Lithium member at once", "Lithium",
+            {"Lead start current above the default bulk current",
+             "Lead",
+             {"start_I=4.5", "bulk_I=5"},
+             {"start_current", "bulk_current"}},
+            {"Lithium minimum starting voltage above the default full voltage",
+             "Lithium",
+             {"min_start_V=30", "full_V=34"},
+             {"min_starting_voltage", "full_voltage"}},
+            {"Lithium start current above the default bulk current",
+             "Lithium",
+             {"start_I=4.5", "bulk_I=5"},
+             {"start_current", "bulk_current"}},
+            {"Lithium bulk start voltage above the default full voltage",
+             "Lithium",
+             {"bulk_start_V=32", "full_V=34"},
+             {"bulk_start_voltage", "full_voltage"}},
+            {"every Lithium member at once",
+             "Lithium",
              {"min_start_V=30", "start_I=4.5", "bulk_start_V=32", "bulk_I=5", "full_V=34"},
              {"min_starting_voltage", "start_current", "bulk_start_voltage", "bulk_current",
               "full_voltage"}},
@@ -395,10 +406,10 @@ private slots:
                     found << s->getDescriptiveName() + ": " + p;
                 }
             }
-            QCOMPARE(found, (QStringList{"Global settings: longpress_time_cs<shortpress_time_cs",
-                                         "Lead: start_I<bulk_I", "Lithium: min_start_V<full_V",
-                                         "Lithium: start_I<bulk_I",
-                                         "Lithium: bulk_start_V<full_V"}));
+            QCOMPARE(found,
+                     (QStringList{"Global settings: longpress_time_cs<shortpress_time_cs",
+                                  "Lead: start_I<bulk_I", "Lithium: min_start_V<full_V",
+                                  "Lithium: start_I<bulk_I", "Lithium: bulk_start_V<full_V"}));
         }
     }
 
@@ -465,9 +476,9 @@ private slots:
             return;
         }
         QCOMPARE(profiles.size(), 1);
-        QCOMPARE(memberValues(profiles.at(0)->getSettings(),
-                              {"min_start_V", "bulk_start_V", "full_V"}),
-                 (QStringList{"min_start_V=" + minStart, "bulk_start_V=32", "full_V=34"}));
+        QCOMPARE(
+            memberValues(profiles.at(0)->getSettings(), {"min_start_V", "bulk_start_V", "full_V"}),
+            (QStringList{"min_start_V=" + minStart, "bulk_start_V=32", "full_V=34"}));
         qDeleteAll(profiles);
     }
 
@@ -483,15 +494,15 @@ private slots:
         vx.replace(minDefault, "\"min_starting_voltage\", (bulk_start_V * 50) / 100,");
         QVERIFY(f.dir().writeFile("chained.vx", vx));
         QVERIFY2(f.generator().loadVXFile("chained.vx"), qPrintable(f.generator().getLastError()));
-        QScopedPointer<ParsedFSElement> e(element(
-            lithium(0, "Half", {{"bulk_start_voltage", "32"}, {"full_voltage", "34"}})));
+        QScopedPointer<ParsedFSElement> e(
+            element(lithium(0, "Half", {{"bulk_start_voltage", "32"}, {"full_voltage", "34"}})));
         TestSupport::ModalBoxRecorder boxes;
         const QList<ProfileSettings*> profiles = f.importer().buildProfileList({e.data()}, {}, {});
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         QCOMPARE(profiles.size(), 1);
-        QCOMPARE(memberValues(profiles.at(0)->getSettings(),
-                              {"min_start_V", "bulk_start_V", "full_V"}),
-                 (QStringList{"min_start_V=16", "bulk_start_V=32", "full_V=34"}));
+        QCOMPARE(
+            memberValues(profiles.at(0)->getSettings(), {"min_start_V", "bulk_start_V", "full_V"}),
+            (QStringList{"min_start_V=16", "bulk_start_V=32", "full_V=34"}));
         QVERIFY(profiles.at(0)->getSettings()->getSetting("min_start_V")->isEnabled());
         qDeleteAll(profiles);
     }

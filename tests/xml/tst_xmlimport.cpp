@@ -344,10 +344,10 @@ private slots:
 
         QVERIFY(f.manager().exportProfiles(f.dir().filePath("out.xml"), true));
         const QByteArray out = f.dir().readFile("out.xml");
-        for (const char* line :
-             {"\t\t<longpress_time>0.03</longpress_time>\n", "\t\t<start_current>4.5</start_current>\n",
-              "\t\t<min_starting_voltage>30</min_starting_voltage>\n",
-              "\t\t<bulk_start_voltage>32</bulk_start_voltage>\n"}) {
+        for (const char* line : {"\t\t<longpress_time>0.03</longpress_time>\n",
+                                 "\t\t<start_current>4.5</start_current>\n",
+                                 "\t\t<min_starting_voltage>30</min_starting_voltage>\n",
+                                 "\t\t<bulk_start_voltage>32</bulk_start_voltage>\n"}) {
             QVERIFY2(out.contains(line), line);
         }
     }
