@@ -45,16 +45,8 @@ int ImportProfilesMain::applyElementToStruct(ParsedFSElement* element,
     if (element == nullptr) {
         return -1;
     }
-    if (target == nullptr) {
-        return 0;
-    }
-    for (HParser::StructSetting* member : target->getSettings()) {
-        const QString text = element->valueForKey(member->getKey());
-        member->setEnabled(true);
-        if (!text.isEmpty()) {
-            ParsedFSElement::applyValueText(member, text);
-        }
-    }
+    // Values outside the limits are cut to them.
+    element->applyTo(target, ParsedFSElement::MissingText::KeepValue);
     return 0;
 }
 
@@ -200,24 +192,7 @@ QList<ProfileSettings*> ImportProfilesMain::buildProfileList(
         profile->setModifiable(element->isModifiable());
         HParser::StructSettings* s = profile->getSettings();
 
-        bool inLimits = true;
-        for (HParser::StructSetting* member : s->getSettingsInDependencyOrder()) {
-            const QString text = element->valueForKey(member->getKey());
-            member->setEnabled(true);
-            if (text.isEmpty()) {
-                if (member->getName() == "title" || member->getName() == "description") {
-                    member->setValueQuietly(QString());
-                }
-                continue;
-            }
-            if (member->getKind() == HParser::StructSetting::Num) {
-                if (!ParsedFSElement::applyNumberText(member, text)) {
-                    inLimits = false;
-                }
-            } else {
-                ParsedFSElement::applyValueText(member, text);
-            }
-        }
+        const bool inLimits = element->applyTo(s, ParsedFSElement::MissingText::EmptyTitles);
         if (!inLimits) {
             refused.append(HParser::StructSettings::valueText(s, "title") + " - " +
                            HParser::StructSettings::valueText(s, "description"));

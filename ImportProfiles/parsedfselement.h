@@ -35,6 +35,18 @@ public:
     // when no struct has that name. The caller owns the copy.
     HParser::StructSettings* toStructSettings(HParser::Generator* generator) const;
 
+    // How applyTo() treats a member for which the element holds no text.
+    enum class MissingText {
+        KeepValue,    // the member keeps its value
+        EmptyTitles,  // so do all but "title" and "description", which become empty
+    };
+    // Sets every member of target for which the element holds a text, converted by the
+    // member's kind, and marks every member enabled. The values go in together, so that a
+    // value whose limits use a member that comes later is judged with that member's value
+    // from the element, not its old one. False when a num value lies outside the limits
+    // (it is then cut to them).
+    bool applyTo(HParser::StructSettings* target, MissingText missing) const;
+
     // Converts a value text into a member's value by the member's kind.
     static void applyValueText(HParser::StructSetting* member, const QString& text);
     // The same for num members, with setValue's answer (false when a limit applied).

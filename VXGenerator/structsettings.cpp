@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
 
 #include "VXGenerator/formula.h"
@@ -146,24 +147,34 @@ void StructSettings::setValuesFrom(const StructSettings* source) {
     if (!source || source == this) {
         return;
     }
+    QList<StructSetting*> order;
+    QStringList texts;
+    for (const StructSetting* m : source->getSettingsInDependencyOrder()) {
+        if (StructSetting* t = getSetting(m->getName())) {
+            order.append(t);
+            texts.append(m->getValueString());
+        }
+    }
+    settleValues(order, texts, setFromText);
+}
+
+void StructSettings::settleValues(const QList<StructSetting*>& order, const QStringList& texts,
+                                  const std::function<void(StructSetting*, const QString&)>& set) {
     // A value set before the members its limits use can be clamped by their values of the
     // moment (a start voltage above the default of a later full voltage). Each pass sets
     // every value again; a value whose formula inputs are in place stays, so a chain of n
     // formulas settles within n passes. The passes stop once nothing changes.
-    const QList<StructSetting*> order = source->getSettingsInDependencyOrder();
+    const int n = std::min(order.size(), texts.size());
     QStringList before;
-    for (int pass = 0; pass <= order.size(); ++pass) {
-        QStringList after;
-        bool same = true;
-        for (const StructSetting* m : order) {
-            StructSetting* t = getSetting(m->getName());
-            if (!t) {
-                continue;
-            }
-            const QString text = m->getValueString();
-            setFromText(t, text);
-            same = same && t->getValueString() == text;
+    for (int pass = 0; pass <= n; ++pass) {
+        for (int i = 0; i < n; ++i) {
+            set(order.at(i), texts.at(i));
         }
+        bool same = true;
+        for (int i = 0; i < n && same; ++i) {
+            same = order.at(i)->getValueString() == texts.at(i);
+        }
+        QStringList after;
         for (const StructSetting* t : settings) {
             after.append(t->getValueString());
         }

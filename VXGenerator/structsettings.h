@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 namespace HParser {
 
@@ -35,6 +36,13 @@ public:
     // Takes the value of every member of source with the same name, so that formula limits
     // met in source are met while the values go in (nothing is clamped on the way).
     void setValuesFrom(const StructSettings* source);
+    // Puts value texts into members that go in together, so that a value whose limits use
+    // a member set after it is not clamped by that member's old value: order[i] gets
+    // texts[i] through set(member, text), in the order given (formula inputs first), pass
+    // after pass, until every member holds its text or a pass changes no value of this
+    // struct (at most one pass more than there are members).
+    void settleValues(const QList<StructSetting*>& order, const QStringList& texts,
+                      const std::function<void(StructSetting*, const QString&)>& set);
     bool equals(const StructSettings* other) const;
     // The same definition with empty values, not set up yet.
     StructSettings* cloneDefinition() const;

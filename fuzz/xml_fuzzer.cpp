@@ -28,19 +28,12 @@ QApplication* app = nullptr;
 HParser::Generator* generator = nullptr;
 ImportProfiles::ImportProfilesMain* importer = nullptr;
 
-// XML reads every line end as a line feed, so a carriage return inside a value comes back as
-// one; everything else must come back unchanged.
-QString normalized(QString text) {
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
 void checkValues(const HParser::StructSettings* s, const ImportProfiles::ParsedFSElement* e) {
     const QMap<QString, QString> values = e->getValues();
     for (HParser::StructSetting* m : s->getOrderedSettings()) {
         const QString tag = XMLGeneratorParser::toXMLTagName(m->getKey());
-        if (!values.contains(tag) ||
-            normalized(values.value(tag)) != normalized(m->getValueString())) {
+        // Exactly: a carriage return too, which the file holds as a character reference.
+        if (!values.contains(tag) || values.value(tag) != m->getValueString()) {
             std::abort();
         }
     }

@@ -24,6 +24,11 @@ QString escapeMap(const QString& text) {
             case '>':
                 out += QLatin1String("&gt;");
                 break;
+            case '\r':
+                // A reader takes a raw CR (alone or before a line feed) for a line feed; the
+                // character reference comes back as the CR itself.
+                out += QLatin1String("&#13;");
+                break;
             default:
                 out += c;
                 break;

@@ -5,7 +5,8 @@
 namespace XMLGeneratorParser {
 
 // The text with every double quote, ampersand, apostrophe, less-than and greater-than sign
-// replaced by its entity ("&quot;", "&amp;", "&apos;", "&lt;", "&gt;"). Each character is
+// replaced by its entity ("&quot;", "&amp;", "&apos;", "&lt;", "&gt;") and every carriage
+// return by the reference "&#13;", so that it reads back as written. Each character is
 // replaced once: an entity already in the text gets its ampersand escaped again.
 QString escapeMap(const QString& text);
 

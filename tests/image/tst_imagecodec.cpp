@@ -91,6 +91,23 @@ private slots:
                                                         "temperature_tweak=0",
                                                         "temperature_limit_C=70"}
                                          << "worked_global_settings.bin" << 0xCF;
+        // The long press may be this short only with the short press set first.
+        QTest::newRow("global settings, quick presses")
+            << "Global settings"
+            << QStringList{"brightness=5",
+                           "screensaver_delay_m=5",
+                           "flip_display=false",
+                           "shortpress_time_cs=0.01",
+                           "longpress_time_cs=0.03",
+                           "debounce_time_cs=0.01",
+                           "cable_resistance_mohm=0.087",
+                           "splashscreen_time_ds=2",
+                           "current_tare_period_m=30",
+                           "current_tweak=0",
+                           "voltage_tweak=0",
+                           "temperature_tweak=0",
+                           "temperature_limit_C=70"}
+            << "worked_quick_presses.bin" << 0x1D;
         QTest::newRow("Lithium")
             << "Lithium" << QStringList{"profile_id=0",       "chemistry=0",
                                         "active=true",        "defaultprofile=false",

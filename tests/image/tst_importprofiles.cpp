@@ -35,6 +35,57 @@ QString value(const ProfileSettings* p, const QString& member) {
 
 const Values pageCounter{{"name", "Page counter"}, {"type", "3"}, {"page_count", "1"}};
 
+const QStringList definitionFiles{"master.vx", "48V_FSv1.vx", "48V_FSv2.vx", "24V_rev7.vx",
+                                  "72V_rev7.vx"};
+
+// "member=value" for each named member of s, in the order asked.
+QStringList memberValues(const HParser::StructSettings* s, const QStringList& names) {
+    QStringList out;
+    for (const QString& n : names) {
+        const HParser::StructSetting* m = s->getSetting(n);
+        out << n + "=" + (m ? m->getValueString() : QString("<missing>"));
+    }
+    return out;
+}
+
+QStringList memberNames(const QStringList& pairs) {
+    QStringList names;
+    for (const QString& p : pairs) {
+        names << p.section('=', 0, 0);
+    }
+    return names;
+}
+
+// Pairs "member<later member" of the struct: members whose limits or default use a member
+// that comes after them in the struct.
+QStringList laterInputs(const HParser::StructSettings* s) {
+    QStringList pairs;
+    const QList<HParser::StructSetting*> members = s->getSettings();
+    for (int i = 0; i < members.size(); ++i) {
+        for (int j = i + 1; j < members.size(); ++j) {
+            if (members.at(i)->getFormulaVariableNames().contains(
+                    members.at(j)->getDisplayName()) &&
+                !pairs.contains(members.at(i)->getName() + "<" + members.at(j)->getName())) {
+                pairs << members.at(i)->getName() + "<" + members.at(j)->getName();
+            }
+        }
+    }
+    return pairs;
+}
+
+// The Lithium struct of the master file with the minimum starting voltage limited by the bulk
+// start voltage, which itself waits for the full voltage: a chain through two later members.
+QByteArray chainedLithium(QByteArray vx) {
+    const QByteArray minStart = "num, auto, 0, full_V, *0.01, 2, \"Min Starting Voltage\"";
+    const QByteArray bulkStart = "num, auto, min_start_V, full_V, *0.01, 2, \"Bulk Start Voltage\"";
+    if (!vx.contains(minStart) || !vx.contains(bulkStart)) {
+        return QByteArray();
+    }
+    vx.replace(minStart, "num, auto, 0, bulk_start_V, *0.01, 2, \"Min Starting Voltage\"");
+    vx.replace(bulkStart, "num, auto, 0, full_V, *0.01, 2, \"Bulk Start Voltage\"");
+    return vx;
+}
+
 }  // namespace
 
 class ImportProfilesTest : public QObject {
@@ -253,6 +304,254 @@ private slots:
                          "hardware limits. \n\nHot - Custom\n\nThey can not be imported."));
         QCOMPARE(profiles.size(), 2);
         QCOMPARE(value(profiles.at(0), "title"), QString("Fine"));
+        qDeleteAll(profiles);
+    }
+
+    // Values that hold only together: a member whose limit uses a member after it in the
+    // struct, with a value that only the later member's value allows. Read in, each keeps
+    // exactly its value, whatever order the struct lists them in.
+    void valuesThatHoldOnlyTogether_data() {
+        QTest::addColumn<QString>("definitions");
+        QTest::addColumn<QString>("structName");
+        QTest::addColumn<QStringList>("values");  // member=value, in no particular order
+        QTest::addColumn<QStringList>("keys");    // the element key of each member
+        struct Case {
+            const char* name;
+            const char* structName;
+            QStringList values;
+            QStringList keys;
+        };
+        const QList<Case> cases{
+            {"long press above twice the default short press",
+             "Global settings",
+             {"longpress_time_cs=0.03", "shortpress_time_cs=0.01"},
+             {"longpress_time", "shortpress_time"}},
+            {"Lead start current above the default bulk current",
+             "Lead",
+             {"start_I=4.5", "bulk_I=5"},
+             {"start_current", "bulk_current"}},
+            {"Lithium minimum starting voltage above the default full voltage",
+             "Lithium",
+             {"min_start_V=30", "full_V=34"},
+             {"min_starting_voltage", "full_voltage"}},
+            {"Lithium start current above the default bulk current",
+             "Lithium",
+             {"start_I=4.5", "bulk_I=5"},
+             {"start_current", "bulk_current"}},
+            {"Lithium bulk start voltage above the default full voltage",
+             "Lithium",
+             {"bulk_start_V=32", "full_V=34"},
+             {"bulk_start_voltage", "full_voltage"}},
+            {"every Lithium member at once",
+             "Lithium",
+             {"min_start_V=30", "start_I=4.5", "bulk_start_V=32", "bulk_I=5", "full_V=34"},
+             {"min_starting_voltage", "start_current", "bulk_start_voltage", "bulk_current",
+              "full_voltage"}},
+        };
+        for (const QString& file : definitionFiles) {
+            for (const Case& c : cases) {
+                QTest::newRow(qPrintable(file + ": " + c.name))
+                    << file << QString(c.structName) << c.values << c.keys;
+            }
+        }
+    }
+    void valuesThatHoldOnlyTogether() {
+        QFETCH(QString, definitions);
+        QFETCH(QString, structName);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, keys);
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QVERIFY2(f.generator().loadVXFile(definitions), qPrintable(f.generator().getLastError()));
+        Values v{{"name", structName}};
+        for (int i = 0; i < values.size(); ++i) {
+            v.insert(keys.at(i), values.at(i).section('=', 1));
+        }
+        const QStringList names = memberNames(values);
+
+        if (structName == "Global settings") {
+            HParser::StructSettings* g = f.generator().getGlobalSettings();
+            QScopedPointer<ParsedFSElement> e(element(v));
+            QCOMPARE(f.importer().applyElementToStruct(e.data(), g), 0);
+            QCOMPARE(memberValues(g, names), values);
+            // The copy the device check makes of an element, from the generator's values.
+            g->resetToDefaults();
+            QScopedPointer<HParser::StructSettings> copy(e->toStructSettings(&f.generator()));
+            QVERIFY(copy);
+            QCOMPARE(memberValues(copy.data(), names), values);
+            return;
+        }
+        v.insert("profile_id", "0");
+        QScopedPointer<ParsedFSElement> e(element(v));
+        TestSupport::ModalBoxRecorder boxes;
+        const QList<ProfileSettings*> profiles = f.importer().buildProfileList({e.data()}, {}, {});
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(profiles.size(), 1);
+        QCOMPARE(memberValues(profiles.at(0)->getSettings(), names), values);
+        qDeleteAll(profiles);
+    }
+
+    // The table above names every member of the shipped files whose limits or default use a
+    // later member.
+    void laterInputsOfTheShippedFiles() {
+        for (const QString& file : definitionFiles) {
+            CodecFixture f;
+            QVERIFY(f.ok());
+            QVERIFY2(f.generator().loadVXFile(file), qPrintable(f.generator().getLastError()));
+            QStringList found;
+            QList<HParser::StructSettings*> structs{f.generator().getGlobalSettings()};
+            structs += f.generator().getChemistrySettings();
+            for (const HParser::StructSettings* s : structs) {
+                for (const QString& p : laterInputs(s)) {
+                    found << s->getDescriptiveName() + ": " + p;
+                }
+            }
+            QCOMPARE(found,
+                     (QStringList{"Global settings: longpress_time_cs<shortpress_time_cs",
+                                  "Lead: start_I<bulk_I", "Lithium: min_start_V<full_V",
+                                  "Lithium: start_I<bulk_I", "Lithium: bulk_start_V<full_V"}));
+        }
+    }
+
+    // A charger holding the device settings and two profiles whose values hold only together
+    // reads in with exactly those values, and the image written from them is the one read.
+    void chargerWithValuesThatHoldOnlyTogether() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        TestSupport::ModalBoxRecorder boxes;
+        QCOMPARE(f.importImage(CodecFixture::fixturePath("quick_presses.hex")), -1);
+        QCOMPARE(f.generator().getVXFilePath(), QString("48V_FSv2.vx"));
+        const QList<ProfileSettings*> profiles = f.takeProfiles();
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(memberValues(f.generator().getGlobalSettings(),
+                              {"longpress_time_cs", "shortpress_time_cs"}),
+                 (QStringList{"longpress_time_cs=0.03", "shortpress_time_cs=0.01"}));
+        QCOMPARE(profiles.size(), 2);
+        QCOMPARE(memberValues(profiles.at(0)->getSettings(), {"start_I", "bulk_I"}),
+                 (QStringList{"start_I=4.5", "bulk_I=5"}));
+        QCOMPARE(memberValues(profiles.at(1)->getSettings(),
+                              {"min_start_V", "start_I", "bulk_start_V", "bulk_I", "full_V"}),
+                 (QStringList{"min_start_V=30", "start_I=4.5", "bulk_start_V=32", "bulk_I=5",
+                              "full_V=34"}));
+
+        QVERIFY(f.writeImage("out.hex", profiles));
+        QCOMPARE(f.dir().readFile("out.hex"),
+                 TestSupport::readAll(CodecFixture::fixturePath("quick_presses.hex")));
+        qDeleteAll(profiles);
+    }
+
+    // Limits that wait for a chain of later members: the minimum starting voltage waits for
+    // the bulk start voltage, which waits for the full voltage. Values that hold together
+    // are kept; a value outside the limits the other values give is still refused.
+    void chainOfLaterMembers_data() {
+        QTest::addColumn<QString>("minStart");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("inside the final limits") << "30" << false;
+        QTest::newRow("on the final maximum") << "32" << false;
+        QTest::newRow("above the final maximum") << "32.5" << true;
+    }
+    void chainOfLaterMembers() {
+        QFETCH(QString, minStart);
+        QFETCH(bool, refused);
+        CodecFixture f;
+        QVERIFY(f.ok());
+        const QByteArray vx = chainedLithium(f.dir().readFile("master.vx"));
+        QVERIFY(!vx.isEmpty());
+        QVERIFY(f.dir().writeFile("chained.vx", vx));
+        QVERIFY2(f.generator().loadVXFile("chained.vx"), qPrintable(f.generator().getLastError()));
+        QScopedPointer<ParsedFSElement> e(element(lithium(0, "Chain",
+                                                          {{"min_starting_voltage", minStart},
+                                                           {"bulk_start_voltage", "32"},
+                                                           {"full_voltage", "34"}})));
+        TestSupport::ModalBoxRecorder boxes;
+        if (refused) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        const QList<ProfileSettings*> profiles = f.importer().buildProfileList({e.data()}, {}, {});
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        if (refused) {
+            QCOMPARE(boxes.seen().size(), 1);
+            QVERIFY(boxes.seen().at(0).text.contains("Chain - Custom"));
+            QVERIFY(profiles.isEmpty());
+            return;
+        }
+        QCOMPARE(profiles.size(), 1);
+        QCOMPARE(
+            memberValues(profiles.at(0)->getSettings(), {"min_start_V", "bulk_start_V", "full_V"}),
+            (QStringList{"min_start_V=" + minStart, "bulk_start_V=32", "full_V=34"}));
+        qDeleteAll(profiles);
+    }
+
+    // A member the element leaves out takes its default from the element's values, also when
+    // the default formula uses a member set after it: here the minimum starting voltage's
+    // default is half the bulk start voltage, which waits for the full voltage.
+    void missingMemberFollowsItsDefault() {
+        CodecFixture f;
+        QVERIFY(f.ok());
+        QByteArray vx = chainedLithium(f.dir().readFile("master.vx"));
+        const QByteArray minDefault = "\"min_starting_voltage\", (full_V * 50) / 100,";
+        QVERIFY(vx.contains(minDefault));
+        vx.replace(minDefault, "\"min_starting_voltage\", (bulk_start_V * 50) / 100,");
+        QVERIFY(f.dir().writeFile("chained.vx", vx));
+        QVERIFY2(f.generator().loadVXFile("chained.vx"), qPrintable(f.generator().getLastError()));
+        QScopedPointer<ParsedFSElement> e(
+            element(lithium(0, "Half", {{"bulk_start_voltage", "32"}, {"full_voltage", "34"}})));
+        TestSupport::ModalBoxRecorder boxes;
+        const QList<ProfileSettings*> profiles = f.importer().buildProfileList({e.data()}, {}, {});
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(profiles.size(), 1);
+        QCOMPARE(
+            memberValues(profiles.at(0)->getSettings(), {"min_start_V", "bulk_start_V", "full_V"}),
+            (QStringList{"min_start_V=16", "bulk_start_V=32", "full_V=34"}));
+        QVERIFY(profiles.at(0)->getSettings()->getSetting("min_start_V")->isEnabled());
+        qDeleteAll(profiles);
+    }
+
+    // Which profiles are refused for values outside the limits: a value a limit cuts, be the
+    // limit fixed or set by an earlier or a later member, and one that is no number; not one
+    // whose cut value the member already held (a default that sits on the maximum).
+    void refusedForValuesOutsideTheLimits_data() {
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<bool>("defaultOnMaximum");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("above a fixed maximum") << Values{{"full_voltage", "70"}} << false << true;
+        QTest::newRow("below a fixed minimum") << Values{{"bulk_current", "0.1"}} << false << true;
+        QTest::newRow("above a maximum an earlier member sets")
+            << Values{{"bulk_current", "2"}, {"charge_complete_current", "3"}} << false << true;
+        QTest::newRow("above a maximum a later member sets")
+            << Values{{"start_current", "3"}, {"bulk_current", "2"}} << false << true;
+        QTest::newRow("not a number") << Values{{"full_voltage", "nan"}} << false << true;
+        QTest::newRow("above a maximum the default sits on")
+            << Values{{"full_voltage", "70"}} << true << false;
+    }
+    void refusedForValuesOutsideTheLimits() {
+        QFETCH(Values, values);
+        QFETCH(bool, defaultOnMaximum);
+        QFETCH(bool, refused);
+        CodecFixture f;
+        QVERIFY(f.ok());
+        if (defaultOnMaximum) {
+            QByteArray vx = f.dir().readFile("master.vx");
+            const QByteArray full = "\"full_voltage\", 29.4, 2, basic";
+            QVERIFY(vx.contains(full));
+            vx.replace(full, "\"full_voltage\", 63, 2, basic");
+            QVERIFY(f.dir().writeFile("top.vx", vx));
+            QVERIFY2(f.generator().loadVXFile("top.vx"), qPrintable(f.generator().getLastError()));
+        }
+        QScopedPointer<ParsedFSElement> e(element(lithium(0, "Edge", values)));
+        TestSupport::ModalBoxRecorder boxes;
+        if (refused) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        const QList<ProfileSettings*> profiles = f.importer().buildProfileList({e.data()}, {}, {});
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(profiles.isEmpty(), refused);
+        if (refused) {
+            QCOMPARE(boxes.seen().size(), 1);
+            QVERIFY(boxes.seen().at(0).text.contains("Edge - Custom"));
+        } else {
+            QCOMPARE(value(profiles.at(0), "full_V"), QString("63"));
+        }
         qDeleteAll(profiles);
     }
 

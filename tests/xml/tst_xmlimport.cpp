@@ -319,6 +319,38 @@ private slots:
         QCOMPARE(f.deleteAllCount(), 0);
     }
 
+    // Values that hold only together: the device settings' long press of 0.03 s needs the
+    // short press of 0.01 s that follows it, a start current of 4.5 A the bulk current of 5 A
+    // that follows it, a minimum starting voltage of 30 V the full voltage of 34 V. They read
+    // in as they stand, and an export writes them back.
+    void valuesThatHoldOnlyTogether() {
+        XmlFixture f;
+        QVERIFY(f.ok());
+        TestSupport::ModalBoxRecorder boxes;
+        f.manager().importFile(fixture("quick_presses.xml"));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(f.unitSettingsReadCount(), 1);
+        HParser::StructSettings* g = f.generator().getGlobalSettings();
+        QCOMPARE(g->getSetting("longpress_time_cs")->getValueString(), QString("0.03"));
+        QCOMPARE(g->getSetting("shortpress_time_cs")->getValueString(), QString("0.01"));
+        QCOMPARE(f.list().count(), 2);
+        QCOMPARE(memberValue(f.profile(0), "start_I"), QString("4.5"));
+        QCOMPARE(memberValue(f.profile(0), "bulk_I"), QString("5"));
+        QCOMPARE(memberValue(f.profile(1), "min_start_V"), QString("30"));
+        QCOMPARE(memberValue(f.profile(1), "start_I"), QString("4.5"));
+        QCOMPARE(memberValue(f.profile(1), "bulk_start_V"), QString("32"));
+        QCOMPARE(memberValue(f.profile(1), "full_V"), QString("34"));
+
+        QVERIFY(f.manager().exportProfiles(f.dir().filePath("out.xml"), true));
+        const QByteArray out = f.dir().readFile("out.xml");
+        for (const char* line : {"\t\t<longpress_time>0.03</longpress_time>\n",
+                                 "\t\t<start_current>4.5</start_current>\n",
+                                 "\t\t<min_starting_voltage>30</min_starting_voltage>\n",
+                                 "\t\t<bulk_start_voltage>32</bulk_start_voltage>\n"}) {
+            QVERIFY2(out.contains(line), line);
+        }
+    }
+
     // Only chemistry structs become profiles: a profile element that names one of the single
     // structs of the definitions (version, device settings, statistics, ...) is skipped like
     // an unknown chemistry, so no row can carry such a struct into the charger's profile

@@ -114,6 +114,11 @@ private slots:
             << QString::fromUtf8("Grüße €") << QString::fromUtf8("Grüße €");
         QTest::newRow("percent and slash kept") << "50%/h"
                                                 << "50%/h";
+        // A reader takes every raw line end for a line feed; a reference keeps the CR.
+        QTest::newRow("carriage return") << "a\rb"
+                                         << "a&#13;b";
+        QTest::newRow("CR LF and LF") << "a\r\nb\nc"
+                                      << "a&#13;\nb\nc";
     }
     void escaping() {
         QFETCH(QString, text);
@@ -166,6 +171,36 @@ private slots:
         QVERIFY(f.manager().exportProfiles(f.dir().filePath("out.xml"), withSettings));
         QCOMPARE(QString::fromUtf8(f.dir().readFile("out.xml")),
                  QString::fromUtf8(TestSupport::readAll(fixture(golden))));
+    }
+
+    // Texts holding carriage returns, alone, before a line feed and at either end: written as
+    // character references, they read back exactly, from the hand-written file and from the
+    // suite's own export.
+    void carriageReturnsInTexts() {
+        XmlFixture f;
+        QVERIFY(f.ok());
+        const QString title = "a\rb\r\nc\nd";
+        const QString description = "\rend\r";
+        ProfileSettings* li = f.addProfile("Lithium");
+        li->getSettings()->getSetting("title")->setValueQuietly(title);
+        li->getSettings()->getSetting("description")->setValueQuietly(description);
+        QVERIFY(f.manager().exportProfiles(f.dir().filePath("out.xml"), false));
+        QCOMPARE(QString::fromUtf8(f.dir().readFile("out.xml")),
+                 QString::fromUtf8(TestSupport::readAll(fixture("carriage_returns.xml"))));
+
+        for (const QString& path : {fixture("carriage_returns.xml"), f.dir().filePath("out.xml")}) {
+            XMLGeneratorParser::ReadFromXML reader;
+            QVERIFY(reader.read(path));
+            QCOMPARE(reader.getProfileElements().size(), 1);
+            const Values v = reader.getProfileElements().at(0)->getValues();
+            QCOMPARE(v.value("title"), title);
+            QCOMPARE(v.value("subtitle"), description);
+        }
+        f.clearRows();
+        f.manager().importFile(f.dir().filePath("out.xml"));
+        QCOMPARE(f.list().count(), 1);
+        QCOMPARE(memberValue(f.profile(0), "title"), title);
+        QCOMPARE(memberValue(f.profile(0), "description"), description);
     }
 
     void emptyListWritesTheRootOnly() {
@@ -522,8 +557,7 @@ private slots:
     }
 
     // A text an XML file cannot hold refuses the whole file before anything is written, and
-    // says where it is; every text the file can hold comes back as it was (a carriage return
-    // as a line feed, as XML reads every line end).
+    // says where it is; every text the file can hold comes back as it was.
     void textsTheFileCannotHold_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("holds");
@@ -547,7 +581,8 @@ private slots:
         refused("unpaired low surrogate", c(0xDE00), 0xDE00);
         refused("the first of two", "a" + c(0x02) + c(0x03), 0x02);
         kept("tab and line feed", "a\tb\nc", "a\tb\nc");
-        kept("carriage return", "a\rb", "a\nb");
+        kept("carriage return", "a\rb", "a\rb");
+        kept("CR LF", "a\r\nb", "a\r\nb");
         kept("C1 controls", c(0x80) + c(0x85) + c(0x9F), c(0x80) + c(0x85) + c(0x9F));
         kept("around the surrogates", c(0xD7FF) + c(0xE000) + c(0xFFFD),
              c(0xD7FF) + c(0xE000) + c(0xFFFD));
