@@ -49,12 +49,14 @@ endfunction()
 # The environment of every test: Qt's offscreen platform and the sanitizers' options.
 set(VANTOREL_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 
-# vantorel_add_qtest(<name> SOURCES <file>... LIBS <target>... [TIMEOUT <s>] [RESOURCES])
+# vantorel_add_qtest(<name> SOURCES <file>... LIBS <target>... [TIMEOUT <s>] [SHARDS <n>])
 # One QtTest executable registered with CTest, run on the offscreen platform with a
 # time limit so that an unanswered modal box fails instead of hanging. A name listed in
-# VANTOREL_FONT_TESTS is registered once per font set-up (<name>_<setup>, below).
+# VANTOREL_FONT_TESTS is registered once per font set-up (<name>_<setup>, below); with SHARDS
+# the program is registered as <name>_0 .. <name>_<n-1>, each running its share of the test
+# functions.
 function(vantorel_add_qtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 180)
   endif()
@@ -70,6 +72,17 @@ function(vantorel_add_qtest name)
           TIMEOUT ${ARG_TIMEOUT}
           FIXTURES_REQUIRED fonts_${setup}
           ENVIRONMENT "${environment};${VANTOREL_FONT_ENV_${setup}}")
+    endforeach()
+    return()
+  endif()
+  if(ARG_SHARDS)
+    # A long program whose test functions stand alone runs as SHARDS tests side by side, each
+    # with its share of the functions (VANTOREL_TEST_SHARD, see tests/support/testmain.h).
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_${shard} COMMAND ${name})
+      set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+          ENVIRONMENT "${environment};VANTOREL_TEST_SHARD=${shard}/${ARG_SHARDS}")
     endforeach()
     return()
   endif()

@@ -12,6 +12,26 @@
 
 using TestSupport::ModalBoxRecorder;
 
+// A test object as the shards see it: four functions among set-up slots, a data function, a
+// slot with an argument and a public slot, none of which are test functions.
+class ShardedObject : public QObject {
+    Q_OBJECT
+public slots:
+    void notATest() {}
+
+private slots:
+    void initTestCase() {}
+    void first() {}
+    void second_data() {}
+    void second() {}
+    void init() {}
+    void withArgument(int) {}
+    void third() {}
+    void cleanup() {}
+    void fourth() {}
+    void cleanupTestCase() {}
+};
+
 class HarnessTest : public QObject {
     Q_OBJECT
 private slots:
@@ -74,6 +94,47 @@ private slots:
         QCOMPARE(seen.standardButtons.size(), 2);
         QVERIFY(seen.standardButtons.contains(QMessageBox::Yes));
         QCOMPARE(seen.defaultStandardButton, QMessageBox::No);
+    }
+
+    // Every test function runs in exactly one shard, whatever the number of shards; named
+    // functions are left alone; a malformed shard runs nothing.
+    void shardsDealOutEveryFunctionOnce() {
+        ShardedObject object;
+        char program[] = "test";
+        char named[] = "third";
+        char* argv[] = {program, named};
+        const QStringList all = {"first", "second", "third", "fourth"};
+        for (int n = 1; n <= 6; ++n) {
+            QStringList dealt;
+            for (int k = 0; k < n; ++k) {
+                qputenv("VANTOREL_TEST_SHARD", QString("%1/%2").arg(k).arg(n).toLatin1());
+                bool ok = false;
+                QStringList arguments = TestSupport::testArguments(object, 1, argv, &ok);
+                QVERIFY(ok);
+                QCOMPARE(arguments.takeFirst(), QString("test"));
+                if (arguments == QStringList{"-functions"}) {
+                    QVERIFY(k >= all.size());  // an empty shard only when shards outnumber
+                    continue;
+                }
+                dealt << arguments;
+            }
+            QCOMPARE(dealt.size(), all.size());
+            for (const QString& f : all) {
+                QCOMPARE(dealt.count(f), 1);
+            }
+        }
+        qputenv("VANTOREL_TEST_SHARD", "1/3");
+        bool ok = false;
+        QCOMPARE(TestSupport::testArguments(object, 2, argv, &ok), QStringList({"test", "third"}));
+        QVERIFY(ok);
+        for (const char* bad : {"3/3", "-1/3", "1", "a/b", "0/0"}) {
+            qputenv("VANTOREL_TEST_SHARD", bad);
+            TestSupport::testArguments(object, 1, argv, &ok);
+            QVERIFY2(!ok, bad);
+        }
+        qunsetenv("VANTOREL_TEST_SHARD");
+        QCOMPARE(TestSupport::testArguments(object, 1, argv, &ok), QStringList({"test"}));
+        QVERIFY(ok);
     }
 
     void recorderFlagsUnexpectedAndMissingBoxes() {

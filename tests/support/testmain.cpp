@@ -1,5 +1,8 @@
 #include "tests/support/testmain.h"
 
+#include <QMetaMethod>
+#include <QMetaObject>
+
 #include <atomic>
 #include <cstdio>
 
@@ -28,6 +31,53 @@ void installConnectWarningFailer() {
 
 int connectWarningCount() {
     return g_connectWarnings.load();
+}
+
+QStringList testArguments(const QObject& testObject, int argc, char** argv, bool* ok) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    *ok = true;
+    const QString shard = qEnvironmentVariable("VANTOREL_TEST_SHARD");
+    if (shard.isEmpty()) {
+        return arguments;
+    }
+    // Named functions or options such as -functions: the caller knows what it wants.
+    if (arguments.size() > 1) {
+        return arguments;
+    }
+    const QStringList parts = shard.split(QLatin1Char('/'));
+    bool kOk = false;
+    bool nOk = false;
+    const int k = parts.value(0).toInt(&kOk);
+    const int n = parts.value(1).toInt(&nOk);
+    if (parts.size() != 2 || !kOk || !nOk || n < 1 || k < 0 || k >= n) {
+        std::fprintf(stderr, "FAIL: VANTOREL_TEST_SHARD \"%s\" is not K/N\n", qPrintable(shard));
+        *ok = false;
+        return arguments;
+    }
+    // Test functions as the test runner finds them: the object's own private slots without
+    // arguments, other than the four set-up slots and the data functions.
+    const QMetaObject* meta = testObject.metaObject();
+    int index = 0;
+    for (int m = meta->methodOffset(); m < meta->methodCount(); ++m) {
+        const QMetaMethod method = meta->method(m);
+        const QByteArray name = method.name();
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private ||
+            method.parameterCount() != 0 || name.endsWith("_data") || name == "initTestCase" ||
+            name == "cleanupTestCase" || name == "init" || name == "cleanup") {
+            continue;
+        }
+        if (index++ % n == k) {
+            arguments << QString::fromLatin1(name);
+        }
+    }
+    if (arguments.size() == 1) {
+        // More shards than functions: this one has nothing to run, and passes.
+        arguments << QStringLiteral("-functions");
+    }
+    return arguments;
 }
 
 }  // namespace TestSupport

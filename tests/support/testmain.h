@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
 #include <QTest>
 
 namespace TestSupport {
@@ -11,17 +12,29 @@ namespace TestSupport {
 void installConnectWarningFailer();
 int connectWarningCount();
 
+// The command line for QTest::qExec. With VANTOREL_TEST_SHARD set to "K/N" (0 <= K < N) and no
+// test function named on the command line, the test functions of the object are dealt out in
+// declaration order to N shards and only those of shard K are named, so that CTest can run
+// the shards of a long test program side by side; every function belongs to exactly one
+// shard. A malformed value runs nothing and fails.
+QStringList testArguments(const QObject& testObject, int argc, char** argv, bool* ok);
+
 }  // namespace TestSupport
 
 // Like QTEST_MAIN, with the connect-warning check installed; the process fails when any
 // connect warning was seen, even outside a test function.
-#define VANTOREL_TEST_MAIN(TestObject)                                      \
-    int main(int argc, char** argv) {                                       \
-        QApplication app(argc, argv);                                       \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                            \
-        TestSupport::installConnectWarningFailer();                         \
-        TestObject tc;                                                      \
-        QTEST_SET_MAIN_SOURCE_PATH                                          \
-        const int rc = QTest::qExec(&tc, argc, argv);                       \
-        return rc != 0 ? rc : (TestSupport::connectWarningCount() ? 1 : 0); \
+#define VANTOREL_TEST_MAIN(TestObject)                                                 \
+    int main(int argc, char** argv) {                                                  \
+        QApplication app(argc, argv);                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                       \
+        TestSupport::installConnectWarningFailer();                                    \
+        TestObject tc;                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                     \
+        bool argumentsOk = false;                                                      \
+        const QStringList arguments = TestSupport::testArguments(tc, argc, argv, &argumentsOk); \
+        if (!argumentsOk) {                                                            \
+            return 1;                                                                  \
+        }                                                                              \
+        const int rc = QTest::qExec(&tc, arguments);                                   \
+        return rc != 0 ? rc : (TestSupport::connectWarningCount() ? 1 : 0);            \
     }

@@ -631,10 +631,12 @@ private slots:
         QCOMPARE(writes.count(), 0);
     }
 
+private:
     // Every fault the simulated uploader can inject, at every step of Save Data: reported
     // once, never as success, the list unchanged. Once the erase has begun the charger may
-    // have lost its profiles: the connection stays, and a box says so.
-    void saveDataFaults_data() {
+    // have lost its profiles: the connection stays, and a box says so. One test function per
+    // step (below), so that the steps can run side by side.
+    static void saveDataFaultRows(int step) {
         QTest::addColumn<int>("step");  // 0 read, 1 erase, 2 write, 3 read-back
         QTest::addColumn<QString>("fault");
         const QStringList anyRun{
@@ -642,17 +644,15 @@ private slots:
             "marker:timeout", "marker:device", "marker:stx", "marker:verify",   "hang"};
         const QStringList readsOnly{"nofile", "truncated", "corrupt"};
         const char* names[] = {"read", "erase", "write", "read-back"};
-        for (int step = 0; step < 4; ++step) {
-            QStringList faults = anyRun;
-            if (step == 0 || step == 3) {
-                faults += readsOnly;
-            }
-            for (const QString& fault : faults) {
-                QTest::newRow(qPrintable(QString(names[step]) + ", " + fault)) << step << fault;
-            }
+        QStringList faults = anyRun;
+        if (step == 0 || step == 3) {
+            faults += readsOnly;
+        }
+        for (const QString& fault : faults) {
+            QTest::newRow(qPrintable(QString(names[step]) + ", " + fault)) << step << fault;
         }
     }
-    void saveDataFaults() {
+    void saveDataFault() {
         QFETCH(int, step);
         QFETCH(QString, fault);
         QVERIFY(startCharger(fixture("save_fsv2.hex")));
@@ -743,6 +743,16 @@ private slots:
         }
         QVERIFY(!UploadDownload::UploaderRuns::isBusy("\\\\.\\COM7"));
     }
+
+private slots:
+    void saveDataFaultsAtRead_data() { saveDataFaultRows(0); }
+    void saveDataFaultsAtRead() { saveDataFault(); }
+    void saveDataFaultsAtErase_data() { saveDataFaultRows(1); }
+    void saveDataFaultsAtErase() { saveDataFault(); }
+    void saveDataFaultsAtWrite_data() { saveDataFaultRows(2); }
+    void saveDataFaultsAtWrite() { saveDataFault(); }
+    void saveDataFaultsAtReadBack_data() { saveDataFaultRows(3); }
+    void saveDataFaultsAtReadBack() { saveDataFault(); }
 
     // ---- a write that fails after its erase ---------------------------------------------
 
