@@ -82,12 +82,16 @@ function(vantorel_add_qtest name)
     foreach(shard RANGE ${last})
       add_test(NAME ${name}_${shard} COMMAND ${name})
       set_tests_properties(${name}_${shard} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+          COST ${ARG_TIMEOUT}
           ENVIRONMENT "${environment};VANTOREL_TEST_SHARD=${shard}/${ARG_SHARDS}")
     endforeach()
     return()
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+  # The longer a test may take, the earlier CTest starts it (a fresh build folder has no
+  # timings of its own yet).
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} COST ${ARG_TIMEOUT}
+      ENVIRONMENT "${environment}")
 endfunction()
 
 # The font set-ups the screen checks run under. The suite asks for "Arial" 9 pt; a machine

@@ -1,6 +1,7 @@
 #include "firmware/configfile.h"
 
 #include <QFile>
+#include <QLayout>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -123,7 +124,18 @@ void ConfigFile::showDialog(const char* doneSlot) {
     // Exactly one write per click on "Done", however often the dialog was opened.
     disconnect(ui->done, SIGNAL(clicked()), this, nullptr);
     connect(ui->done, SIGNAL(clicked()), this, doneSlot);
+    fitText();
     show();
+}
+
+void ConfigFile::fitText() {
+    // The question wraps: in a font taller than the one the dialog was laid out for it needs
+    // more height than the dialog's own, which then grows to show it whole.
+    ensurePolished();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height()) {
+        resize(width(), needed);
+    }
 }
 
 void ConfigFile::showWriteFailure(const QString& title, const QString& text) {

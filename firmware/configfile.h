@@ -46,6 +46,7 @@ public slots:
 
 private:
     void showDialog(const char* doneSlot);
+    void fitText();
     void showWriteFailure(const QString& title, const QString& text);
 
     Ui_ConfigFile* ui;

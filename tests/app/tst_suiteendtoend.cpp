@@ -257,12 +257,12 @@ void SuiteEndToEndTest::initTestCase() {
         bench->work().writeFile("Vantorel_Suite_Files/config.txt", "automatic_updates false\n"));
     window = new MainWindow;
     window->show();
-    // As the entry function does after construction.
+    // As the entry function does after construction: the font first, then the style sheet.
+    QApplication::setFont(QFont("Arial", 9));
     qApp->setStyleSheet(
         "QLineEdit{border-color: rgb(176, 174, 171);border-width:  2px;border-style: inset;"
         "border-radius: 3px;padding: 1px;padding-top: 0px;padding-bottom: 0px;}"
         "QLineEdit:!enabled{border: none;color: black;}");
-    QApplication::setFont(QFont("Arial", 9));
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(50);
     list = widget<QListWidget>("profileNamesList");
@@ -517,7 +517,10 @@ void SuiteEndToEndTest::automaticUpdateCheck() {
     auto* config = window->findChild<ConfigFile*>();
     QVERIFY(config);
     QTRY_VERIFY(config->isVisible());
-    QTest::mouseClick(config->findChild<QRadioButton*>("autoRadio"), Qt::LeftButton);
+    // On its indicator: the button is wider than its text.
+    auto* automatic = config->findChild<QRadioButton*>("autoRadio");
+    QVERIFY(automatic);
+    QTest::mouseClick(automatic, Qt::LeftButton, {}, QPoint(6, automatic->height() / 2));
     TransferTests::shot(config, QString("%1-auto-updates").arg(++shots, 2, 10, QChar('0')));
     QTest::mouseClick(config->findChild<QPushButton*>("done"), Qt::LeftButton);
     QVERIFY(bench->work()

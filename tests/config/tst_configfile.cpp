@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "firmware/configfile.h"
+#include "tests/fonts/fontsetup.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/tempworkdir.h"
@@ -299,14 +301,26 @@ private slots:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
+    // The dialog keeps its 409 x 347 where the text fits, and grows higher to show the whole
+    // question in a taller font.
     void screenshot() {
+        VANTOREL_VERIFY_FONT_SETUP();
         const QFont before = QApplication::font();
         QApplication::setFont(QFont("Arial", 9));  // the suite's application font
         TestSupport::TempWorkDir dir;
         ConfigFile config(nullptr);
         config.readConfigFile();
         QVERIFY(QTest::qWaitForWindowExposed(&config));
-        QCOMPARE(config.size(), QSize(409, 347));
+        QCOMPARE(config.width(), 409);
+        QVERIFY(config.height() >= 347);
+        auto* question = config.findChild<QLabel*>("label");
+        QVERIFY(question);
+        QVERIFY2(question->height() >= question->heightForWidth(question->width()),
+                 qPrintable(QString("%1 < %2").arg(question->height())
+                                .arg(question->heightForWidth(question->width()))));
+        if (config.height() > 347) {
+            QCOMPARE(config.height(), config.layout()->totalHeightForWidth(409));
+        }
         TestSupport::saveShot(&config, "configfile-first-choice");
         QVERIFY(dir.writeFile("config.txt", "automatic_updates false\n"));
         config.close();

@@ -23,6 +23,7 @@
 #include "profile_editor/settingslineedit.h"
 #include "profile_editor/statssettingsgrid.h"
 #include "tests/editor/editortesthelpers.h"
+#include "tests/fonts/fontsetup.h"
 #include "tests/support/testmain.h"
 
 using HParser::StructSetting;
@@ -121,13 +122,38 @@ void addChemistryRows() {
     }
 }
 
+using Geometries = QList<QPair<const char*, QRect>>;
+
+// The form as its file lays it out, where the suite's font fits those sizes. In a taller font
+// the form grows higher to show its texts whole: then every section keeps its left edge and
+// width and only moves down or grows.
+void compareFormGeometry(QWidget* form, const QSize& size, const Geometries& geometries) {
+    QCOMPARE(form->width(), size.width());
+    QVERIFY2(form->height() >= size.height(), qPrintable(QString::number(form->height())));
+    const bool asLaidOut = form->height() == size.height();
+    for (const auto& g : geometries) {
+        auto* w = form->findChild<QWidget*>(QLatin1String(g.first));
+        QVERIFY2(w, g.first);
+        if (asLaidOut) {
+            QCOMPARE(w->geometry(), g.second);
+        } else {
+            QCOMPARE(w->x(), g.second.x());
+            QCOMPARE(w->width(), g.second.width());
+            QVERIFY2(w->y() >= g.second.y() && w->height() >= g.second.height(), g.first);
+        }
+    }
+}
+
 }  // namespace
 
 class TestProfileEditors : public QObject {
     Q_OBJECT
 private slots:
     // The editors are shown in the suite's font (the entry function sets it).
-    void initTestCase() { qApp->setFont(QFont(QStringLiteral("Arial"), 9)); }
+    void initTestCase() {
+        VANTOREL_VERIFY_FONT_SETUP();
+        qApp->setFont(QFont(QStringLiteral("Arial"), 9));
+    }
     void profileEditForm();
     void profileEditStacksTheGrids_data() { addChemistryRows(); }
     void profileEditStacksTheGrids();
@@ -151,9 +177,8 @@ void TestProfileEditors::profileEditForm() {
     ProfileEdit e(g.get(), p.get());
     QCOMPARE(e.objectName(), QStringLiteral("ProfileEdit"));
     QCOMPARE(e.windowTitle(), QStringLiteral("Form"));
-    QCOMPARE(e.size(), QSize(450, 540));
-    QCOMPARE(e.minimumSize(), QSize(450, 540));
-    const QList<QPair<const char*, QRect>> geometries = {
+    QCOMPARE(e.minimumSize(), e.size());
+    const Geometries geometries = {
         {"profileSettings", QRect(0, -4, 450, 120)},
         {"editAdvanced", QRect(10, 126, 430, 27)},
         {"hline2", QRect(30, 374, 390, 10)},
@@ -161,10 +186,9 @@ void TestProfileEditors::profileEditForm() {
         {"hline", QRect(30, 116, 390, 10)},
         {"profileSettingsAdvanced", QRect(0, 156, 450, 220)},
     };
-    for (const auto& g : geometries) {
-        QWidget* w = child<QWidget>(&e, g.first);
-        QVERIFY2(w, g.first);
-        QCOMPARE(w->geometry(), g.second);
+    compareFormGeometry(&e, QSize(450, 540), geometries);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     for (const char* line : {"hline", "hline2"}) {
         auto* f = child<QFrame>(&e, line);
@@ -339,9 +363,8 @@ void TestProfileEditors::newProfileEditForm() {
     NewProfileEdit e(g.get(), &p);
     QCOMPARE(e.objectName(), QStringLiteral("NewProfileEdit"));
     QCOMPARE(e.windowTitle(), QStringLiteral("Form"));
-    QCOMPARE(e.size(), QSize(430, 520));
     QCOMPARE(e.minimumSize(), QSize(0, 0));
-    const QList<QPair<const char*, QRect>> geometries = {
+    const Geometries geometries = {
         {"editAdvanced", QRect(0, 220, 430, 27)},
         {"profileSettings", QRect(0, 94, 430, 120)},
         {"profileName", QRect(0, 0, 430, 91)},
@@ -349,10 +372,9 @@ void TestProfileEditors::newProfileEditForm() {
         {"hline", QRect(20, 90, 390, 10)},
         {"profileSettingsAdvanced", QRect(0, 250, 430, 260)},
     };
-    for (const auto& g : geometries) {
-        QWidget* w = child<QWidget>(&e, g.first);
-        QVERIFY2(w, g.first);
-        QCOMPARE(w->geometry(), g.second);
+    compareFormGeometry(&e, QSize(430, 520), geometries);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     auto* button = child<QPushButton>(&e, "editAdvanced");
     QVERIFY(button->isCheckable());
