@@ -20,6 +20,7 @@
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testmain.h"
+#include "tests/support/widgettexts.h"
 
 Q_DECLARE_METATYPE(QMargins)
 
@@ -28,13 +29,7 @@ using TestSupport::ModalBoxRecorder;
 
 namespace {
 
-QStringList entries(const QComboBox* box) {
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i) {
-        texts << box->itemText(i);
-    }
-    return texts;
-}
+using TestSupport::entries;
 
 QList<PortInfo> infos(const QStringList& names) {
     QList<PortInfo> list;

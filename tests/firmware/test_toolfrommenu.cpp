@@ -14,6 +14,7 @@
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
+#include "tests/support/widgettexts.h"
 #include "tests/transfers/chargerbench.h"
 
 using TestSupport::ModalBoxRecorder;
@@ -22,13 +23,7 @@ using ToolWindow = FirmwareTool::VantorelFirmwareToolWindow;
 
 namespace {
 
-QStringList entries(const QComboBox* box) {
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i) {
-        texts << box->itemText(i);
-    }
-    return texts;
-}
+using TestSupport::entries;
 
 }  // namespace
 

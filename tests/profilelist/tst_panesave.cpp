@@ -417,40 +417,23 @@ private slots:
         }
     }
 
-    // The pane's save fails at its erase: the marks stay, and so does the backup of what the
-    // charger holds. The erase had begun, so the connection stays as well.
-    void failedWriteKeepsTheMarks() {
+    // The pane's save fails once its erase has begun: the charger may hold no profiles. The
+    // marks stay, and so does the backup of what the charger held; the connection stays, a box
+    // says so, and Save Data then writes the list and the edited device settings to that same
+    // charger.
+    void failedWriteAfterEraseLeavesSaveDataToTheCharger_data() {
+        QTest::addColumn<QStringList>("faults");  // of the pane save's runs: erase, write
+        QTest::addColumn<bool>("erased");         // the profile area after the failure
+        QTest::newRow("the erase fails") << QStringList{"exit:3"} << false;
+        QTest::newRow("the write dies") << QStringList{"none", "crash"} << true;
+    }
+    void failedWriteAfterEraseLeavesSaveDataToTheCharger() {
+        QFETCH(QStringList, faults);
+        QFETCH(bool, erased);
         suite->press(suite->form.viewDeviceSettings);
         typeBrightness("2");
         const QByteArray before = bench->profileArea(kPort);
-        QVERIFY(bench->queueFaults(kPort, {"exit:3"}));  // the erase run fails
-        QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
-        TestSupport::ModalBoxRecorder boxes;
-        boxes.answer(QMessageBox::Ok);
-        boxes.answer(QMessageBox::Ok);  // the profiles may be erased
-        suite->press(suite->form.saveChangesButton);
-        QVERIFY(boxes.waitForBoxes(2, 15000));
-        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        QCOMPARE(boxes.seen().at(0).title, QStringLiteral("Failed!"));
-        QCOMPARE(boxes.seen().at(1).title, UploadDownload::UploadDownloadManager::erasedTitle());
-        QTest::qWait(300);
-        QCOMPARE(unitWrites.count(), 0);
-        QCOMPARE(bench->profileArea(kPort), before);
-        QVERIFY(suite->connected);
-        QVERIFY(!suite->pane->isSaved());
-        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
-        QVERIFY(suite->form.saveChangesButton->isEnabled());
-        QCOMPARE(suite->pane->getDisplayedSettings(), suite->generator.getGlobalSettings());
-        shoot(suite->window.get(), "panesave-failed");
-    }
-
-    // The pane's save erases the profile area and then fails: the charger may hold no profiles.
-    // The connection and the marks stay, a box says so, and Save Data then writes the list and
-    // the edited device settings to that same charger.
-    void failedWriteAfterEraseLeavesSaveDataToTheCharger() {
-        suite->press(suite->form.viewDeviceSettings);
-        typeBrightness("2");
-        QVERIFY(bench->queueFaults(kPort, {"none", "crash"}));  // the write dies after the erase
+        QVERIFY(bench->queueFaults(kPort, faults));
         QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
         TestSupport::ModalBoxRecorder boxes;
         boxes.answer(QMessageBox::Ok);  // the dialog's failure box
@@ -463,10 +446,13 @@ private slots:
         QCOMPARE(boxes.seen().at(1).text, UploadDownload::UploadDownloadManager::erasedText());
         QTest::qWait(300);
         QCOMPARE(unitWrites.count(), 0);
-        QCOMPARE(bench->profileArea(kPort), area(QByteArray()));
+        QCOMPARE(bench->profileArea(kPort), erased ? area(QByteArray()) : before);
         QVERIFY(suite->connected);
         QVERIFY(!suite->pane->isSaved());
         QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
+        QVERIFY(suite->form.saveChangesButton->isEnabled());
+        QCOMPARE(suite->pane->getDisplayedSettings(), suite->generator.getGlobalSettings());
+        shoot(suite->window.get(), "panesave-failed-" + QString(QTest::currentDataTag()));
 
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
         suite->saveData->trigger();

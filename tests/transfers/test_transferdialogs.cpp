@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <memory>
 
 #include "device_link/core/uploaderruns.h"
 #include "device_link/ui/communicationdialog.h"
 #include "device_link/ui/connectdialog.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/testmain.h"
+#include "tests/support/widgettexts.h"
 #include "tests/transfers/chargerbench.h"
 
 using TestSupport::ModalBoxRecorder;
@@ -38,12 +40,7 @@ T* child(QWidget* w, const char* name) {
     return w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 QStringList items(QWidget* dialog) {
-    QStringList out;
-    auto* combo = child<QComboBox>(dialog, "comPortsDropdown");
-    for (int i = 0; combo && i < combo->count(); ++i) {
-        out << combo->itemText(i);
-    }
-    return out;
+    return TestSupport::entries(child<QComboBox>(dialog, "comPortsDropdown"));
 }
 QString text(QWidget* w, const char* name) {
     auto* label = child<QLabel>(w, name);
@@ -64,6 +61,19 @@ QList<bool> bools(const QSignalSpy& spy) {
         out << args.value(0).toBool();
     }
     return out;
+}
+// For a Save Data dialog: the device check after its first read passes, so the dialog is told
+// to write, as the controller does.
+void passDeviceCheck(CommunicationDialog* dialog) {
+    auto reads = std::make_shared<int>(0);
+    QObject::connect(
+        dialog, &CommunicationDialog::settingsRead, dialog,
+        [dialog, reads]() {
+            if (++*reads == 1) {
+                dialog->write();
+            }
+        },
+        Qt::QueuedConnection);
 }
 // Polls of the port watcher come every 1000 ms.
 constexpr int kPollWait = 3000;
@@ -572,15 +582,7 @@ private slots:
             }
         });
         if (mode == 3) {
-            // The device check passes: the controller tells the dialog to write.
-            connect(
-                dialog, &CommunicationDialog::settingsRead, dialog,
-                [&]() {
-                    if (read.count() == 1) {
-                        dialog->write();
-                    }
-                },
-                Qt::QueuedConnection);
+            passDeviceCheck(dialog);
         }
         QVERIFY(dialog->start());
         QVERIFY(gone(guard));
@@ -642,16 +644,8 @@ private slots:
                 shot(dialog, QString("progress-mode%1-hung").arg(mode));
             }
         });
-        int reads = 0;
         if (mode == 3) {
-            connect(
-                dialog, &CommunicationDialog::settingsRead, dialog,
-                [&]() {
-                    if (++reads == 1) {
-                        dialog->write();
-                    }
-                },
-                Qt::QueuedConnection);
+            passDeviceCheck(dialog);
         }
         QVERIFY(dialog->start());
         QVERIFY(gone(guard, kShortLimit * runs + 15000));
@@ -714,17 +708,9 @@ private slots:
         QPointer<QDialog> guard = dialog;
         dialog->setPort("\\\\.\\COM3");
         QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
-        int reads = 0;
         if (mode == 3 &&
             QTest::currentDataTag() != QByteArray("profiles, waiting for the device check")) {
-            connect(
-                dialog, &CommunicationDialog::settingsRead, dialog,
-                [&]() {
-                    if (++reads == 1) {
-                        dialog->write();
-                    }
-                },
-                Qt::QueuedConnection);
+            passDeviceCheck(dialog);
         }
         QVERIFY(dialog->start());
         // Wait until the step in question has started (or, without a hang, has ended).
