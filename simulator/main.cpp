@@ -767,6 +767,17 @@ private:
 // Set by a run whose fault list holds "linger": the program stays after its work is done.
 bool lingerAfterRun = false;
 
+// Each run is logged once. A run that reaches its port is logged only after it has taken its
+// queued fault, so whoever sees the line knows the fault is this run's, even if the run is
+// ended right away.
+bool callLogged = false;
+void logCall(const std::vector<std::string>& args) {
+    if (!callLogged) {
+        callLogged = true;
+        appendCallLog(args);
+    }
+}
+
 int runCommand(const std::vector<std::string>& args) {
     Run run;
     if (!parseCommand(args, run.cmd)) {
@@ -796,6 +807,7 @@ int runCommand(const std::vector<std::string>& args) {
             addFaults(takeQueuedFault(run.flashPath + ".faults"), run.faults);
         }
     }
+    logCall(args);
     if (run.faults.slowMs >= 0) {
         run.out.pauseMs = run.faults.slowMs;
     }
@@ -898,8 +910,8 @@ int runCommand(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    appendCallLog(args);
     const int rc = runCommand(args);
+    logCall(args);
     if (lingerAfterRun) {
         for (;;) {
             ::pause();  // a program that hangs on after its last words
