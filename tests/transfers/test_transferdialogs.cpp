@@ -304,7 +304,9 @@ private slots:
         QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
         if (duringRead) {
             QTest::mouseClick(okButton(dialog), Qt::LeftButton);
-            QVERIFY(settle([&]() { return pids.seen().size() == 1; }, 5000));
+            // The run has begun and taken its fault: closing cannot leave the fault behind.
+            QVERIFY(settle([&]() { return pids.seen().size() == 1 && bench->runs().size() == 1; },
+                           5000));
         }
         if (way == "Escape") {
             QTest::keyClick(dialog, Qt::Key_Escape);
