@@ -12,6 +12,11 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$src/tests/lsan.supp:print_suppressions=0
 export QT_QPA_PLATFORM=offscreen
 shopt -s nullglob
+
+# Each target runs in its own folder, all of them side by side; their reports are printed in
+# order once every one has ended.
+works=()
+names=()
 for target in "$bin"/fuzz_*; do
   [ -f "$target" ] && [ -x "$target" ] || continue
   name=${target##*/fuzz_}
@@ -30,12 +35,26 @@ for target in "$bin"/fuzz_*; do
     done < "$src/fuzz/corpus/$name.list"
   fi
   echo "-- fuzz_$name: $runs runs on $(ls "$work/corpus" | wc -l) seed(s)"
-  if (cd "$work" && "$target" -runs="$runs" -max_total_time="${VANTOREL_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=4096 \
-        -print_final_stats=0 corpus > "$work/log" 2>&1); then
+  (
+    cd "$work"
+    if "$target" -runs="$runs" -max_total_time="${VANTOREL_FUZZ_SECONDS:-30}" -timeout=10 \
+        -rss_limit_mb=4096 -print_final_stats=0 corpus > log 2>&1; then
+      echo 0 > rc
+    else
+      echo 1 > rc
+    fi
+  ) &
+  works+=("$work")
+  names+=("$name")
+done
+wait
+for i in "${!works[@]}"; do
+  work=${works[$i]}
+  if [ "$(cat "$work/rc" 2>/dev/null)" = 0 ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "fuzz_$name FAILED:"
+    echo "fuzz_${names[$i]} FAILED:"
     tail -n 60 "$work/log"
   fi
   rm -rf "$work"
