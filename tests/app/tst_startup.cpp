@@ -542,7 +542,9 @@ private slots:
             x.key(tool, XK_Up);  // from the top of the menu up to its last entry, "Exit"
             x.key(tool, XK_Return);
         }
-        QVERIFY2(suite.waitForFinished(20000), "the program did not end with its window");
+        // The key's own short wait may already have seen the program end.
+        QVERIFY2(suite.state() == QProcess::NotRunning || suite.waitForFinished(20000),
+                 "the program did not end with its window");
         QCOMPARE(suite.exitStatus(), QProcess::NormalExit);
         QVERIFY2(suite.exitCode() == 0, qPrintable(QString::fromUtf8(suite.readAllStandardError())));
         QTRY_VERIFY_WITH_TIMEOUT(processGone(uploader), 3000);
