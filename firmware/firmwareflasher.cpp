@@ -469,9 +469,7 @@ void FirmwareFlasher::stop(Outcome outcome, std::function<void()> next) {
             if (outcome == Outcome::Succeeded) {
                 endingTimer.start(successExitWaitMs);
             } else {
-                ending->kill();
-                endingKilled = true;
-                endingTimer.start(killWaitMs);
+                killEnding();
             }
             return;
         }
@@ -494,12 +492,16 @@ void FirmwareFlasher::onEndingProcessError(QProcess::ProcessError) {
 
 void FirmwareFlasher::onEndingTimeout() {
     if (ending && ending->state() != QProcess::NotRunning && !endingKilled) {
-        ending->kill();
-        endingKilled = true;
-        endingTimer.start(killWaitMs);
+        killEnding();
         return;
     }
     completeStop();
+}
+
+void FirmwareFlasher::killEnding() {
+    ending->kill();
+    endingKilled = true;
+    endingTimer.start(killWaitMs);
 }
 
 void FirmwareFlasher::completeStop() {

@@ -133,6 +133,8 @@ private:
     void stop(Outcome outcome, std::function<void()> next = {});
     // The uploader of the ended run is gone (or given up on): the run's end is completed.
     void completeStop();
+    // Kills the ending run and waits a little for its end to be reported.
+    void killEnding();
     void stopBusyBars();
     void writeLog(const QByteArray& bytes);
     void writeLogNote(const QString& note);

@@ -200,6 +200,13 @@ class DeviceLinkTest : public QObject {
         return settle([&]() { return dialog.isNull() && reads.count() > before; }) &&
                suite->link->getPort() == kPort;
     }
+    // Connects to a charger whose image the suite reads and then refuses: the one box it shows
+    // is answered with OK, and both reports (the read, then the refusal) have come.
+    bool connectRefused(ModalBoxRecorder& boxes, QSignalSpy& reads) {
+        boxes.answer(QMessageBox::Ok);
+        return connectCharger(reads) && settle([&]() { return reads.count() == 2; }) &&
+               boxes.allAnswered();
+    }
     // Connects and checks that the charger's profiles are in the list.
     bool connectOk() {
         QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
@@ -346,11 +353,8 @@ private slots:
         QVERIFY(startCharger(fixture("unsupported_hw3.hex")));
         suite->addNewProfile("Lithium");
         ModalBoxRecorder boxes;
-        boxes.answer(QMessageBox::Ok);
         QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
-        QVERIFY(connectCharger(reads));
-        QVERIFY(settle([&]() { return reads.count() == 2; }));
-        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QVERIFY2(connectRefused(boxes, reads), qPrintable(boxes.problems()));
         QCOMPARE(boxes.seen().size(), 1);
         QCOMPARE(boxes.seen().at(0).title, QString("Unsupported Hardware"));
         QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Critical);
@@ -415,11 +419,8 @@ private slots:
         QVERIFY(bench->queueFaults(kPort, {fault}));
         suite->addNewProfile("Lead");
         ModalBoxRecorder boxes;
-        boxes.answer(QMessageBox::Ok);
         QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
-        QVERIFY(connectCharger(reads));
-        QVERIFY(settle([&]() { return reads.count() == 2; }));
-        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QVERIFY2(connectRefused(boxes, reads), qPrintable(boxes.problems()));
         QCOMPARE(boxes.seen().size(), 1);
         const ModalBoxRecorder::Box& box = boxes.seen().at(0);
         QCOMPARE(box.title,
@@ -920,11 +921,8 @@ private slots:
             QVERIFY(!suite->connected);
         } else if (then == "connect") {
             ModalBoxRecorder boxes;
-            boxes.answer(QMessageBox::Ok);
             QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
-            QVERIFY(connectCharger(reads));
-            QVERIFY(settle([&]() { return reads.count() == 2; }));
-            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QVERIFY2(connectRefused(boxes, reads), qPrintable(boxes.problems()));
             QCOMPARE(boxes.seen().at(0).text, UploadDownloadManager::importErrorText(3));
             QVERIFY(!suite->connected);
         }

@@ -535,7 +535,10 @@ private slots:
         QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
     }
 
-    // Every failing step: the box, one false, never the success look, then the dialog goes.
+    // Every failing step: the box, one false, never the success look, then the dialog goes,
+    // its uploader gone and the port free. A step that hangs (or lingers after its last words)
+    // is ended at the time limit and fails like any other; after a good write the reports are
+    // true, then false.
     void failures_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("faults");  // one per run
@@ -560,75 +563,34 @@ private slots:
         QTest::newRow("profiles, read-back fails")
             << 3 << QStringList{"none", "none", "none", "marker:comport"} << QStringList{l, e, w, l}
             << QList<bool>{true, false};
+        QTest::newRow("read hangs")
+            << 0 << QStringList{"hang"} << QStringList{l} << QList<bool>{false};
+        QTest::newRow("settings, erase hangs")
+            << 1 << QStringList{"hang"} << QStringList{e} << QList<bool>{false};
+        QTest::newRow("settings, write hangs")
+            << 1 << QStringList{"none", "hang"} << QStringList{e, w} << QList<bool>{false};
+        QTest::newRow("profiles, first read hangs")
+            << 3 << QStringList{"hang"} << QStringList{l} << QList<bool>{false};
+        QTest::newRow("profiles, erase hangs")
+            << 3 << QStringList{"none", "hang"} << QStringList{l, e} << QList<bool>{false};
+        QTest::newRow("profiles, write hangs") << 3 << QStringList{"none", "none", "hang"}
+                                               << QStringList{l, e, w} << QList<bool>{false};
+        QTest::newRow("profiles, read-back hangs")
+            << 3 << QStringList{"none", "none", "none", "hang"} << QStringList{l, e, w, l}
+            << QList<bool>{true, false};
+        QTest::newRow("profiles, write silent and lingering")
+            << 3 << QStringList{"none", "none", "silent,linger"} << QStringList{l, e, w}
+            << QList<bool>{false};
     }
     void failures() {
         QFETCH(int, mode);
         QFETCH(QStringList, faults);
         QFETCH(QStringList, runs);
         QFETCH(QList<bool>, reports);
-        bench->addCharger("COM3");
-        QVERIFY(bench->work().writeFile("fs_to_write.hex", kImage));
-        QVERIFY(bench->queueFaults("COM3", faults));
-        ModalBoxRecorder boxes;
-        boxes.answer(QMessageBox::Ok);
-        auto* dialog = new CommunicationDialog(window, mode);
-        QPointer<QDialog> guard = dialog;
-        dialog->setPort("\\\\.\\COM3");
-        QSignalSpy read(dialog, SIGNAL(settingsRead()));
-        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
-        QStringList looks;
-        connect(dialog, &CommunicationDialog::settingsWrite, this, [&](bool ok) {
-            looks << text(dialog, "status");
-            if (!ok) {
-                shot(dialog, QString("progress-mode%1-failed").arg(mode));
-            }
-        });
-        if (mode == 3) {
-            passDeviceCheck(dialog);
+        const bool hangs = !faults.filter(QRegularExpression("hang|linger")).isEmpty();
+        if (hangs) {
+            UploaderRuns::setRunTimeLimitMs(kShortLimit);
         }
-        QVERIFY(dialog->start());
-        QVERIFY(gone(guard));
-        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        QCOMPARE(boxes.seen().size(), 1);
-        QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
-        QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Warning);
-        QCOMPARE(boxes.seen().at(0).text, ConnectDialog::failureText());
-        QCOMPARE(boxes.seen().at(0).standardButtons,
-                 QList<QMessageBox::StandardButton>{QMessageBox::Ok});
-        QCOMPARE(bools(write), reports);
-        QVERIFY(!looks.contains("Success!"));
-        QCOMPARE(looks.last(), QString("Failed!"));
-        QCOMPARE(bench->runs(), runs);
-    }
-
-    // A step that hangs is ended at the time limit and fails like any other: the box, one
-    // false (after a good write: true, then false), the dialog goes, the uploader is gone and
-    // the port free.
-    void hungStepFailsAtTheLimit_data() {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QStringList>("faults");
-        QTest::addColumn<int>("runs");
-        QTest::addColumn<QList<bool>>("reports");
-        QTest::newRow("read") << 0 << QStringList{"hang"} << 1 << QList<bool>{false};
-        QTest::newRow("settings erase") << 1 << QStringList{"hang"} << 1 << QList<bool>{false};
-        QTest::newRow("settings write")
-            << 1 << QStringList{"none", "hang"} << 2 << QList<bool>{false};
-        QTest::newRow("profiles first read") << 3 << QStringList{"hang"} << 1 << QList<bool>{false};
-        QTest::newRow("profiles erase")
-            << 3 << QStringList{"none", "hang"} << 2 << QList<bool>{false};
-        QTest::newRow("profiles write")
-            << 3 << QStringList{"none", "none", "hang"} << 3 << QList<bool>{false};
-        QTest::newRow("profiles read-back")
-            << 3 << QStringList{"none", "none", "none", "hang"} << 4 << QList<bool>{true, false};
-        QTest::newRow("profiles write, silent and lingering")
-            << 3 << QStringList{"none", "none", "silent,linger"} << 3 << QList<bool>{false};
-    }
-    void hungStepFailsAtTheLimit() {
-        QFETCH(int, mode);
-        QFETCH(QStringList, faults);
-        QFETCH(int, runs);
-        QFETCH(QList<bool>, reports);
-        UploaderRuns::setRunTimeLimitMs(kShortLimit);
         bench->addCharger("COM3");
         QVERIFY(bench->work().writeFile("fs_to_write.hex", kImage));
         QVERIFY(bench->queueFaults("COM3", faults));
@@ -643,21 +605,26 @@ private slots:
         connect(dialog, &CommunicationDialog::settingsWrite, this, [&](bool ok) {
             looks << text(dialog, "status");
             if (!ok) {
-                shot(dialog, QString("progress-mode%1-hung").arg(mode));
+                shot(dialog,
+                     QString("progress-mode%1-%2").arg(mode).arg(hangs ? "hung" : "failed"));
             }
         });
         if (mode == 3) {
             passDeviceCheck(dialog);
         }
         QVERIFY(dialog->start());
-        QVERIFY(gone(guard, kShortLimit * runs + 15000));
+        QVERIFY(gone(guard, kShortLimit * int(runs.size()) + 15000));
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         QCOMPARE(boxes.seen().size(), 1);
         QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Warning);
+        QCOMPARE(boxes.seen().at(0).text, ConnectDialog::failureText());
+        QCOMPARE(boxes.seen().at(0).standardButtons,
+                 QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         QCOMPARE(bools(write), reports);
-        QCOMPARE(looks.last(), QString("Failed!"));
         QVERIFY(!looks.contains("Success!"));
-        QCOMPARE(bench->runs().size(), runs);
+        QCOMPARE(looks.last(), QString("Failed!"));
+        QCOMPARE(bench->runs(), runs);
         QVERIFY(!pids.seen().isEmpty());
         QVERIFY(pids.allGone());
         QVERIFY(settle([&]() { return !UploaderRuns::isBusy("\\\\.\\COM3"); }, 5000));
