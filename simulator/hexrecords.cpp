@@ -89,6 +89,7 @@ HexParseResult parseHex(const std::string& text) {
         result.ok = false;
         result.error = "line " + std::to_string(lineNumber) + ": " + why;
         result.bytes.clear();
+        result.dataRecords.clear();
         return result;
     };
     while (std::getline(in, line)) {
@@ -129,11 +130,16 @@ HexParseResult parseHex(const std::string& text) {
         const std::uint8_t type = raw[3];
         const std::uint8_t* data = raw.data() + 4;
         switch (type) {
-            case 0x00:
+            case 0x00: {
+                std::vector<std::uint32_t> covered;
                 for (std::size_t i = 0; i < count; ++i) {
-                    result.bytes[base + address + static_cast<std::uint32_t>(i)] = data[i];
+                    const std::uint32_t at = base + address + static_cast<std::uint32_t>(i);
+                    result.bytes[at] = data[i];
+                    covered.push_back(at);
                 }
+                result.dataRecords.push_back(std::move(covered));
                 break;
+            }
             case 0x01:
                 ended = true;
                 break;

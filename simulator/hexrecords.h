@@ -21,6 +21,8 @@ struct HexParseResult {
     bool ok = false;
     std::string error;                            // why parsing failed, with the line number
     std::map<std::uint32_t, std::uint8_t> bytes;  // byte address -> value
+    // The data records in file order: the byte addresses each one covers.
+    std::vector<std::vector<std::uint32_t>> dataRecords;
 };
 
 // Parses Intel HEX text: records 00 (data), 01 (end), 02 (extended segment address),

@@ -370,6 +370,7 @@ struct Faults {
     int slowMs = -1;
     std::string marker;        // marker:NAME
     int stallAt = -1;          // stall:PERCENT
+    int cutAfter = -1;         // cut:N
     bool errorOutput = false;  // stderr
     bool linger = false;       // linger
     bool chunksSet = false;
@@ -434,6 +435,9 @@ void addFaults(const std::string& items, Faults& f) {
             f.errorOutput = true;
         } else if (name == "stall" && !arg.empty()) {
             f.stallAt = std::atoi(arg.c_str());
+        } else if (name == "cut" && !arg.empty() &&
+                   arg.find_first_not_of("0123456789") == std::string::npos) {
+            f.cutAfter = std::atoi(arg.c_str());
         } else if (name == "chunks" && parseChunks(arg, f)) {
             // set
         } else {
@@ -588,7 +592,8 @@ struct Run {
         return firstBad;
     }
 
-    bool loadHex(const std::string& path, std::map<std::uint32_t, std::uint8_t>& bytes) {
+    bool loadHex(const std::string& path, std::map<std::uint32_t, std::uint8_t>& bytes,
+                 std::vector<std::vector<std::uint32_t>>* records = nullptr) {
         std::string text;
         if (!readFile(path, text)) {
             out.say("Error: failed to find input file " + path + "\n");
@@ -606,6 +611,9 @@ struct Run {
             }
         }
         bytes = parsed.bytes;
+        if (records != nullptr) {
+            *records = parsed.dataRecords;
+        }
         return true;
     }
 
@@ -662,9 +670,29 @@ struct Run {
 
     int write() {
         std::map<std::uint32_t, std::uint8_t> bytes;
+        std::vector<std::vector<std::uint32_t>> records;
         out.say("Writing " + cmd.file + "\n");
-        if (!loadHex(cmd.file, bytes)) {
+        if (!loadHex(cmd.file, bytes, &records)) {
             return kInputFileError;
+        }
+        if (faults.cutAfter >= 0) {
+            // The link drops after the first records: they are in the flash, the rest of the
+            // file never arrives.
+            std::map<std::uint32_t, std::uint8_t> part;
+            const std::size_t kept = std::min(records.size(), std::size_t(faults.cutAfter));
+            for (std::size_t r = 0; r < kept; ++r) {
+                for (const std::uint32_t address : records[r]) {
+                    part[address] = bytes[address];
+                }
+            }
+            program(part);
+            if (!saveFlash()) {
+                out.say("Error: simulated flash could not be saved\n");
+                return kStateError;
+            }
+            out.say("Error: connection lost after " + std::to_string(kept) + " of " +
+                    std::to_string(records.size()) + " records\n");
+            return kWriteError;
         }
         const long bad = program(bytes);
         if (!saveFlash()) {

@@ -255,6 +255,39 @@ private slots:
         QCOMPARE(flash().mid(0x13800, 4), QByteArray::fromHex("01020300"));
     }
 
+    // A write cut off after N records: exactly those records are in the flash, the rest of
+    // the erased area stays erased, and the run fails.
+    void cutWrites_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QByteArray>("area");  // the first 12 bytes of the profile area after
+        QTest::addColumn<QString>("message");
+        const QByteArray none = QByteArray::fromHex("FFFFFF00").repeated(3);
+        QTest::newRow("nothing") << 0 << none << "after 0 of 3 records";
+        QTest::newRow("two records")
+            << 2 << QByteArray::fromHex("1122330044556600FFFFFF00") << "after 2 of 3 records";
+        QTest::newRow("more than the file holds")
+            << 7 << QByteArray::fromHex("112233004455660077889900") << "after 3 of 3 records";
+    }
+    void cutWrites() {
+        QFETCH(int, records);
+        QFETCH(QByteArray, area);
+        QFETCH(QString, message);
+        QVERIFY(work->writeFile("fs_to_write.hex",
+                                ":020000040001F9\n"
+                                ":04380000112233005E\n"
+                                ":0438040044556600C1\n"
+                                ":043808007788990024\n"
+                                ":00000001FF\n"));
+        QCOMPARE(runSim(eraseArgs()).exitCode, 0);
+        qputenv("VANTOREL_SIM_FAULT", QByteArray("cut:") + QByteArray::number(records));
+        const Result r = runSim(writeArgs());
+        QCOMPARE(r.exitCode, 6);
+        QVERIFY2(r.out.contains("connection lost " + message), qPrintable(r.out));
+        QVERIFY(!r.out.contains("Flash Write success"));
+        QCOMPARE(flash().mid(0x13800, 12).toHex(' '), area.toHex(' '));
+        QCOMPARE(flash().mid(0x1380C, 0x800 - 12), QByteArray::fromHex("FFFFFF00").repeated(509));
+    }
+
     void badWriteFiles_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("message");
