@@ -256,6 +256,10 @@ bool ReadFromHEX::readHEXData(const QByteArray& hexText, int profileStartAddress
     return takeProfileImage(profileStartAddress);
 }
 
+bool ReadFromHEX::isErased(int index, unsigned char value) {
+    return value == (index % 4 == 3 ? 0x00 : 0xFF);
+}
+
 HParser::StructSettings* ReadFromHEX::findStructByType(HParser::Generator* generator, int type) {
     if (generator == nullptr) {
         return nullptr;

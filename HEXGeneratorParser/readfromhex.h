@@ -38,6 +38,9 @@ public:
     // Elements in image order; the caller owns them. Throws 1, 2 or 4.
     QList<ImportProfiles::ParsedFSElement*> parseFSElements(HParser::Generator* generator);
     static HParser::StructSettings* findStructByType(HParser::Generator* generator, int type);
+    // Whether `value` is what erased flash holds at byte `index` of a profile image: FF in
+    // the three data bytes of a word, 0 in its fourth.
+    static bool isErased(int index, unsigned char value);
 
     // The profile image kept by the last successful read (empty before).
     const std::vector<unsigned char>& getProfileImage() const { return profileImage; }

@@ -351,6 +351,10 @@ void SettingsPaneManager::saveDataWritten(bool ok) {
     }
 }
 
+void SettingsPaneManager::saveDataRefused() {
+    saveDataOutstanding = false;
+}
+
 void SettingsPaneManager::unsavedChanges() {
     if (!saved) {
         return;

@@ -86,6 +86,8 @@ public slots:
     // The outcome of Save Data's write: written, the marks go; refused, mismatched, failed
     // or closed, they stay.
     void saveDataWritten(bool ok);
+    // Save Data was refused before anything was written: no outcome will come, the marks stay.
+    void saveDataRefused();
     void unsavedChanges();
     void unitSettingsUISaved();
     void disconnectSettingsChanges();

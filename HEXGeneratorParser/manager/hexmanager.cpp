@@ -69,8 +69,40 @@ int HEXManager::getNumProfilesAllowed() const {
     return HexUtility::getNumProfilesAllowed(generator);
 }
 
-void HEXManager::setBlankProfileAreaAccepted(bool accepted) {
-    blankProfileAreaAccepted = accepted;
+void HEXManager::setInterruptedWrites(const QList<QByteArray>& images) {
+    interruptedWrites = images;
+}
+
+bool HEXManager::readAreaIsInterruptedWrite(bool* whole) const {
+    if (whole != nullptr) {
+        *whole = false;
+    }
+    if (interruptedWrites.isEmpty()) {
+        return false;
+    }
+    ReadFromHEX area;
+    if (!area.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
+        return false;
+    }
+    const std::vector<unsigned char>& held = area.getProfileImage();
+    for (const QByteArray& image : interruptedWrites) {
+        ReadFromHEX sent;
+        if (!sent.readHEXData(image, generator->getProfileStartAddress())) {
+            continue;
+        }
+        const std::vector<unsigned char>& wanted = sent.getProfileImage();
+        bool partOfIt = held.size() == wanted.size();
+        for (size_t i = 0; partOfIt && i < held.size(); ++i) {
+            partOfIt = held[i] == wanted[i] || ReadFromHEX::isErased(int(i), held[i]);
+        }
+        if (partOfIt) {
+            if (whole != nullptr) {
+                *whole = held == wanted;
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 bool HEXManager::rowsFitImage(int rows) const {
@@ -123,8 +155,7 @@ bool HEXManager::writeProfilesAndSettingsToHEX(const QString& fileName) {
         // On the way to the charger the "**" mark stays until the write has succeeded (the list
         // hears that through profilesWrittenToVantorel); an export to a file clears it here.
         if (!fileName.isEmpty()) {
-            row->setTitleText(
-                HParser::StructSettings::valueText(profile->getSettings(), "title"));
+            row->setTitleText(HParser::StructSettings::valueText(profile->getSettings(), "title"));
         }
         row->setDescriptionText(
             HParser::StructSettings::valueText(profile->getSettings(), "description"));
@@ -216,12 +247,30 @@ void HEXManager::runPass() {
 
     // The image has parsed with the definitions that apply: only now may the list go.
     currentRun.finalPassReached = true;
+    if (currentRun.fileName == SharedNames::fsToReadFile) {
+        recordIdentity(elements);
+    }
     if (currentRun.replacesList) {
         emit deleteAllProfiles();
     }
     emit unitSettingsRead_hex(true);
     importer->importProfiles(importer->getProfileElements(), importer->getStatsElements(),
                              currentRun.usedIds);
+}
+
+void HEXManager::recordIdentity(const QList<ImportProfiles::ParsedFSElement*>& elements) {
+    identityRead.clear();
+    for (const ImportProfiles::ParsedFSElement* element : elements) {
+        HParser::StructSettings* read = element->toStructSettings(generator);
+        if (read == nullptr) {
+            continue;
+        }
+        if (generator->findDeviceInfoStruct(read->getDescriptiveName()) != nullptr &&
+            !identityRead.contains(read->getDescriptiveName())) {
+            identityRead.append(read->getDescriptiveName());
+        }
+        delete read;
+    }
 }
 
 void HEXManager::on_importFromHEXButtonClicked() {
@@ -283,6 +332,13 @@ void HEXManager::on_importFromHEXButtonClicked() {
 void HEXManager::compareVantorelAndVX() {
     std::printf("compare vantorel and vx\n");
     std::fflush(stdout);
+    if (readAreaIsInterruptedWrite()) {
+        // Every byte is erased or what the failed write to this charger was sending.
+        std::printf("The Vantorel holds what an interrupted write left of its image\n");
+        std::fflush(stdout);
+        emit vantorelAndVXMatch(true);
+        return;
+    }
     ReadFromHEX reader;
     if (!reader.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
         emit vantorelAndVXMatch(false);
@@ -298,6 +354,7 @@ void HEXManager::compareVantorelAndVX() {
     }
     bool match = true;
     int deviceStructsRead = 0;
+    QStringList missing = identityRead;
     for (const ImportProfiles::ParsedFSElement* element : elements) {
         HParser::StructSettings* read = element->toStructSettings(generator);
         if (read == nullptr) {
@@ -307,6 +364,7 @@ void HEXManager::compareVantorelAndVX() {
             generator->findDeviceInfoStruct(read->getDescriptiveName());
         if (known != nullptr) {
             ++deviceStructsRead;
+            missing.removeAll(read->getDescriptiveName());
         }
         const bool differs = known != nullptr && !known->equals(read);
         delete read;
@@ -316,9 +374,14 @@ void HEXManager::compareVantorelAndVX() {
         }
     }
     qDeleteAll(elements);
-    if (match && deviceStructsRead == 0 && !blankProfileAreaAccepted) {
+    if (match && deviceStructsRead == 0) {
         // Nothing read tells which charger this is.
         std::printf("No version, hardware version or barcode read from the Vantorel\n");
+        std::fflush(stdout);
+        match = false;
+    } else if (match && !missing.isEmpty()) {
+        // A struct that told the connected charger apart is not there to compare.
+        std::printf("Not read from the Vantorel: %s\n", qPrintable(missing.join(", ")));
         std::fflush(stdout);
         match = false;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <exception>
 
 class ProfileSettings;
@@ -15,7 +17,8 @@ class Generator;
 
 namespace ImportProfiles {
 class ImportProfilesMain;
-}
+class ParsedFSElement;
+}  // namespace ImportProfiles
 
 namespace HEXGeneratorParser {
 
@@ -47,10 +50,14 @@ public:
     int getNumProfiles() const;
     // Profiles the image can hold with the definitions loaded now.
     int getNumProfilesAllowed() const;
-    // Whether the device checks from now on take an image without version, hardware-version
-    // and barcode structs for the connected charger's (the device link allows it for the
-    // charger that one of its own failed writes may have erased). Off at first.
-    void setBlankProfileAreaAccepted(bool accepted);
+    // The images (Intel HEX text) that failed writes to the connected charger were sending
+    // when they stopped part way; none at first. While there are any, a profile area in
+    // which every byte is either erased or the byte that one of them puts there is taken
+    // for that charger, stopped mid-write (a blank area included).
+    void setInterruptedWrites(const QList<QByteArray>& images);
+    // Whether "fs_to_read.hex" holds such an area; `whole` tells whether it holds the whole
+    // image (the write went through all the same).
+    bool readAreaIsInterruptedWrite(bool* whole = nullptr) const;
 
 signals:
     void deleteAllProfiles();
@@ -70,8 +77,10 @@ public slots:
     void importFSElements();
     // Emits vantorelAndVXMatch: whether the version, hardware version and barcode read into
     // "fs_to_read.hex" equal those of the loaded definitions. An image that holds none of
-    // them (an erased profile area) cannot show that it comes from the connected charger: it
-    // matches only while blank profile areas are accepted.
+    // them (an erased or partly written profile area) cannot show that it comes from the
+    // connected charger: it matches only when it is what an interrupted write left (above).
+    // Nor does one that lacks any of the three that the charger's image held when it was
+    // last read.
     void compareVantorelAndVX();
 
 private:
@@ -90,6 +99,8 @@ private:
     // One pass over the image of the import under way.
     void runPass();
     bool rowsFitImage(int rows) const;
+    // Notes which identity structs an image read from the charger holds.
+    void recordIdentity(const QList<ImportProfiles::ParsedFSElement*>& elements);
 
     QWidget* parentWidget;
     QListWidget* profileList;
@@ -100,7 +111,10 @@ private:
     QString importFileName;
     QString lastFolder;
     int numProfilesAllowed;
-    bool blankProfileAreaAccepted = false;
+    QList<QByteArray> interruptedWrites;
+    // The descriptive names of the version, hardware-version and barcode structs that the
+    // last image read from the charger held.
+    QStringList identityRead;
 
     // The import under way (passDepth > 0), and a failure of a pass reached through a signal,
     // kept until the emitting pass can throw it.

@@ -264,6 +264,8 @@ void MainWindow::connectComponents() {
     connect(deviceLink, SIGNAL(settingsWrite(bool)), this, SLOT(vantorelConnected(bool)));
     // Save Data's unsaved marks follow the outcome of its write.
     connect(deviceLink, SIGNAL(settingsWrite(bool)), settingsPane, SLOT(saveDataWritten(bool)));
+    // A Save Data refused before it started has no outcome to wait for: the marks stay.
+    connect(deviceLink, SIGNAL(saveDataRefused()), settingsPane, SLOT(saveDataRefused()));
     connect(deviceLink, SIGNAL(settingsRead(bool)), this, SLOT(vantorelConnected(bool)));
     connect(deviceLink, SIGNAL(unitSettingsWrite(bool)), this, SLOT(vantorelConnected(bool)));
     // The pane clears its unsaved marks only once the write it asked for has succeeded.

@@ -12,6 +12,13 @@ namespace UploadDownload {
 DownloadProfiles::DownloadProfiles(const QString& port, QObject* parent)
     : QObject(parent), port(port) {}
 
+DownloadProfiles::~DownloadProfiles() {
+    // A run that is still going is its owner's to end (deleting the owner ends it).
+    if (process && process->state() == QProcess::NotRunning) {
+        delete process.data();
+    }
+}
+
 void DownloadProfiles::downloadHEX() {
     UploaderRuns::whenFree(port, this, [this]() { startRun(); });
 }
@@ -31,6 +38,7 @@ void DownloadProfiles::endProcess() {
 }
 
 void DownloadProfiles::onHung() {
+    endedByTimeLimit = true;
     QTextStream(stdout) << "The uploader's read did not end within "
                         << UploaderRuns::runTimeLimitMs() << " ms; it was ended" << Qt::endl;
     endProcess();

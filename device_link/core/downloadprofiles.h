@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 
@@ -20,12 +21,16 @@ class DownloadProfiles : public QObject {
 public:
     // `port` is the device path: "\\.\" followed by the port name.
     DownloadProfiles(const QString& port, QObject* parent);
+    // Takes the process of a run that has ended with it.
+    ~DownloadProfiles() override;
 
     // Starts the read run and returns at once.
     void downloadHEX();
     // Gives the read up without a report: a run still going is ended (without waiting for
     // it), a read still waiting for its port never starts.
     void abort();
+    // True when the run was ended because it did not finish within the run time limit.
+    bool timedOut() const { return endedByTimeLimit; }
 
 signals:
     void errorDownloading();
@@ -42,9 +47,11 @@ private:
     void onHung();
     void endProcess();
 
-    QProcess* process = nullptr;
+    // Guarded: the process may belong to the worker's owner, which can delete it first.
+    QPointer<QProcess> process;
     QString port;
     bool aborted = false;
+    bool endedByTimeLimit = false;
 };
 
 }  // namespace UploadDownload

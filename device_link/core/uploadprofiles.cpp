@@ -1,5 +1,6 @@
 #include "device_link/core/uploadprofiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -37,6 +38,7 @@ void UploadProfiles::endProcesses() {
 }
 
 void UploadProfiles::onHung(const char* run) {
+    endedByTimeLimit = true;
     QTextStream(stdout) << "The uploader's " << run << " did not end within "
                         << UploaderRuns::runTimeLimitMs() << " ms; it was ended" << Qt::endl;
     endProcesses();
@@ -51,12 +53,15 @@ void UploadProfiles::startErase() {
     if (aborted) {
         return;
     }
-    if (!QFileInfo(SharedNames::fsToWriteFile).isFile()) {
+    QFile file(SharedNames::fsToWriteFile);
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) {
         QTextStream(stdout) << SharedNames::fsToWriteFile << " is missing; nothing erased"
                             << Qt::endl;
         emit errorUploading();
         return;
     }
+    imageText = file.readAll();
+    file.close();
     eraseProcess = newProcess();
     connect(eraseProcess, SIGNAL(finished(int, QProcess::ExitStatus)), this,
             SLOT(eraseFinished(int, QProcess::ExitStatus)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -31,6 +32,11 @@ public:
     // True once the erase run has been started: from then on the profile area may have been
     // erased, whatever the outcome.
     bool eraseBegan() const { return eraseStarted; }
+    // The contents of "fs_to_write.hex" as they were when the erase was started: the image
+    // this transfer writes. Empty before.
+    QByteArray image() const { return imageText; }
+    // True when a run was ended because it did not finish within the run time limit.
+    bool timedOut() const { return endedByTimeLimit; }
 
 signals:
     void errorUploading();
@@ -55,6 +61,8 @@ private:
     QString port;
     bool aborted = false;
     bool eraseStarted = false;
+    bool endedByTimeLimit = false;
+    QByteArray imageText;
 };
 
 }  // namespace UploadDownload

@@ -47,11 +47,9 @@ void CommunicationDialog::setPort(const QString& devicePath) {
 bool CommunicationDialog::start() {
     switch (mode) {
         case Read:
+        case WriteSettings:
         case WriteProfiles:
             read();
-            break;
-        case WriteSettings:
-            write();
             break;
         default:
             return false;
@@ -135,11 +133,16 @@ void CommunicationDialog::failed() {
     ui->status->setText(QStringLiteral("Failed!"));
     emit settingsWrite(false);
 
+    if (profilesMayBeErased()) {
+        // Not a matter of the port: the controller's box says what happened to the profiles.
+        close();
+        return;
+    }
     QMessageBox box(this);
     box.setWindowTitle(QStringLiteral("Failed!"));
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::RichText);
-    box.setText(ConnectDialog::failureText());
+    box.setText(runTimedOut() ? ConnectDialog::timedOutText() : ConnectDialog::failureText());
     box.addButton(QMessageBox::Ok);
     box.exec();
     close();
@@ -173,6 +176,31 @@ bool CommunicationDialog::profilesMayBeErased() const {
     for (const QObject* child : children()) {
         if (auto* writer = qobject_cast<const UploadProfiles*>(child);
             writer && writer->eraseBegan()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray CommunicationDialog::image() const {
+    QByteArray sent;
+    for (const QObject* child : children()) {
+        if (auto* writer = qobject_cast<const UploadProfiles*>(child);
+            writer && writer->eraseBegan()) {
+            sent = writer->image();
+        }
+    }
+    return sent;
+}
+
+bool CommunicationDialog::runTimedOut() const {
+    for (const QObject* child : children()) {
+        if (auto* reader = qobject_cast<const DownloadProfiles*>(child);
+            reader && reader->timedOut()) {
+            return true;
+        }
+        if (auto* writer = qobject_cast<const UploadProfiles*>(child);
+            writer && writer->timedOut()) {
             return true;
         }
     }

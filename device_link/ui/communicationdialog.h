@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 
@@ -11,11 +12,16 @@ namespace UploadDownload {
 // steps of its mode in order, shows a busy bar and a status line and reports the outcome.
 // Deletes itself when closed; shows itself when constructed.
 //
+// Both write modes read the profile area first, for the controller's device check (which then
+// starts write()); only Save Data's mode reads it back after the write.
+//
 // Its workers belong to it, so closing it ends a run still going: the uploader is killed
 // without the dialog waiting for it, and the port is free again once it has gone. Such a close
 // is reported as a failed transfer (settingsWrite(false)), once; a close after the outcome
 // reports nothing. A run that hangs is ended by its worker's time limit and reported as a
-// failure like any other.
+// failure like any other; its box says that it did not finish in time. A failure once the
+// erase has begun shows no box here: the controller says what that means for the charger's
+// profiles, in one box of its own.
 class CommunicationDialog : public QDialog {
     Q_OBJECT
 public:
@@ -39,6 +45,11 @@ public:
     // True once an erase of the profile area has been started by this dialog and no write has
     // gone through after it: the charger's profiles may be gone.
     bool profilesMayBeErased() const;
+    // The image (Intel HEX text) that this dialog's write sends; empty until its erase began.
+    QByteArray image() const;
+    // True when the failed run was ended because it did not finish in time.
+    bool runTimedOut() const;
+    int getMode() const { return mode; }
 
 signals:
     void settingsRead();

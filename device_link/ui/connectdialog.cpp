@@ -7,6 +7,7 @@
 #include "device_link/core/comdevicewatcher.h"
 #include "device_link/core/downloadprofiles.h"
 #include "device_link/core/portenumerator.h"
+#include "device_link/core/uploaderruns.h"
 #include "ui_connectdialog.h"
 
 namespace UploadDownload {
@@ -24,6 +25,15 @@ QString ConnectDialog::failureText() {
         "<p>If this is a reoccurring issue, turn off the Vantorel fully and double check every "
         "cable connection. Once all the cables are fully connected, turn on the Vantorel and "
         "then enter bootloader mode.</p>");
+}
+
+QString ConnectDialog::timedOutText() {
+    const double seconds = UploaderRuns::runTimeLimitMs() / 1000.0;
+    return QStringLiteral("<p>The transfer did not finish in time, so it was ended after ") +
+           QString::number(seconds) +
+           QStringLiteral(
+               " seconds.</p><p>Please make sure that the Vantorel is still connected "
+               "and in bootloader mode, and try again.</p>");
 }
 
 ConnectDialog::ConnectDialog(QWidget* parent) : QDialog(parent), ui(new Ui_ConnectDialog) {
@@ -146,6 +156,9 @@ void ConnectDialog::done(int result) {
 
 void ConnectDialog::connectSuccess() {
     reading = false;
+    if (worker) {
+        worker->deleteLater();
+    }
     ui->statusLabel->setText(QStringLiteral("Connected!"));
     ui->progressBar->setRange(0, 100);
     ui->progressBar->setValue(100);
@@ -155,6 +168,10 @@ void ConnectDialog::connectSuccess() {
 
 void ConnectDialog::connectFail() {
     reading = false;
+    const bool timedOut = worker && worker->timedOut();
+    if (worker) {
+        worker->deleteLater();
+    }
     emit settingsWrite(false);
     ui->statusLabel->setText(QStringLiteral("Failed!"));
     ui->progressBar->setRange(0, 100);
@@ -171,7 +188,7 @@ void ConnectDialog::connectFail() {
     box.setWindowTitle(QStringLiteral("Failed!"));
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::RichText);
-    box.setText(failureText());
+    box.setText(timedOut ? timedOutText() : failureText());
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     box.addButton(QMessageBox::Ok);
     box.exec();

@@ -20,7 +20,8 @@ class DownloadProfiles;
 // The read's worker belongs to the dialog's parent. Closing the dialog during a read ends the
 // read (the uploader is killed without the dialog waiting for it, so the port is free for the
 // next Connect) and reports it once as failed (settingsWrite(false)). A read that hangs is
-// ended by its worker's time limit and fails like any other. While a read is going the
+// ended by its worker's time limit and fails like any other, its box saying so. Each read's
+// worker and process go once the read has ended. While a read is going the
 // Connect button stays disabled, whatever ports come and go, so that no second run is
 // started beside it.
 class ConnectDialog : public QDialog {
@@ -31,6 +32,9 @@ public:
 
     // The failure text, shared with the progress dialog.
     static QString failureText();
+    // The failure text of a run that was ended because it did not finish in time (the run
+    // time limit), shared with the progress dialog.
+    static QString timedOutText();
 
 signals:
     // The device was read: "fs_to_read.hex" is ready.

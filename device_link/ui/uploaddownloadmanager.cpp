@@ -127,27 +127,32 @@ QString UploadDownloadManager::erasedTitle() {
     return QStringLiteral("Profiles May Be Erased");
 }
 
-QString UploadDownloadManager::erasedText() {
-    return QStringLiteral(
-        "Writing to the Vantorel failed after the erase of its profile area had begun, so the "
-        "Vantorel's profiles may have been erased.<br/><br/>The profiles in the list are "
-        "kept. Check the connection, then press Save Data to write them to this Vantorel "
-        "again.");
+QString UploadDownloadManager::erasedText(bool timedOut) {
+    const QString what =
+        timedOut ? QStringLiteral("Writing to the Vantorel did not finish in time and was ended")
+                 : QStringLiteral("Writing to the Vantorel failed");
+    return what + QStringLiteral(
+                      " after the erase of its profile area had begun, so the Vantorel's "
+                      "profiles may have been erased.<br/><br/>The profiles in the list are "
+                      "kept. Check the connection and that the Vantorel is in bootloader mode, "
+                      "then press Save Data to write them to this Vantorel again.");
 }
 
-QString UploadDownloadManager::blankAreaTitle() {
-    return QStringLiteral("No Profiles on the Vantorel");
+QString UploadDownloadManager::unwrittenAreaTitle() {
+    return QStringLiteral("Profiles Not Written");
 }
 
-QString UploadDownloadManager::blankAreaText() {
+QString UploadDownloadManager::unwrittenAreaText() {
     return QStringLiteral(
-        "The Vantorel holds no profiles: they were erased when the last write to it "
-        "failed.<br/><br/>The profiles in the list are kept. Press Save Data to write them to "
-        "this Vantorel again.");
+        "The Vantorel holds none of its profiles, or only part of them: the last write to it "
+        "did not finish.<br/><br/>The profiles in the list are kept. Press Save Data to write "
+        "them to this Vantorel again.");
 }
 
 void UploadDownloadManager::endRewriteAllowance() {
     profilesMayBeErased = false;
+    interruptedImages.clear();
+    hexManager->setInterruptedWrites(interruptedImages);
 }
 
 void UploadDownloadManager::leaveConnectedState() {
@@ -155,14 +160,21 @@ void UploadDownloadManager::leaveConnectedState() {
     emit settingsRead(false);
 }
 
-bool UploadDownloadManager::failureKeepsConnection(CommunicationDialog* dialog,
-                                                   bool writeRun) {
+bool UploadDownloadManager::failureKeepsConnection(CommunicationDialog* dialog, bool writeRun) {
     if (writeRun && dialog != nullptr && dialog->profilesMayBeErased()) {
         profilesMayBeErased = true;
-        // After the dialog's own failure box (or its closing), once it has gone.
-        connect(dialog, &QObject::destroyed, this, [this]() {
-            QTimer::singleShot(0, this, [this]() {
-                showBox(window(), QMessageBox::Warning, erasedTitle(), erasedText(), Qt::RichText);
+        // What the charger may now hold: part of this image, the rest erased.
+        const QByteArray image = dialog->image();
+        if (!image.isEmpty() && !interruptedImages.contains(image)) {
+            interruptedImages.append(image);
+        }
+        hexManager->setInterruptedWrites(interruptedImages);
+        const bool timedOut = dialog->runTimedOut();
+        // The one box of this failure, once the dialog has gone.
+        connect(dialog, &QObject::destroyed, this, [this, timedOut]() {
+            QTimer::singleShot(0, this, [this, timedOut]() {
+                showBox(window(), QMessageBox::Warning, erasedTitle(), erasedText(timedOut),
+                        Qt::RichText);
             });
         });
         return true;
@@ -214,6 +226,15 @@ void UploadDownloadManager::importFSElements() {
     // After Save Data the read-back's progress dialog has already shown its success look;
     // an image that then fails to import must not be left looking like a success.
     QPointer<CommunicationDialog> readBack = qobject_cast<CommunicationDialog*>(sender());
+    bool whole = false;
+    if (profilesMayBeErased && hexManager->readAreaIsInterruptedWrite(&whole) && !whole) {
+        // What a failed write left on the charger: nothing or the first part of its image.
+        // Importing that would put a shorter list in place of the one still to be written.
+        emit settingsRead(true);
+        showBox(window(), QMessageBox::Warning, unwrittenAreaTitle(), unwrittenAreaText(),
+                Qt::RichText);
+        return;
+    }
     emit settingsRead(true);
     importedWithHardwareDefinitions = false;
     try {
@@ -221,13 +242,6 @@ void UploadDownloadManager::importFSElements() {
     } catch (int code) {
         if (readBack) {
             readBack->showFailure();
-        }
-        if (code == 3 && profilesMayBeErased) {
-            // The charger that a failed write erased: nothing on it to import, and the list
-            // stays the one to write to it.
-            showBox(window(), QMessageBox::Warning, blankAreaTitle(), blankAreaText(),
-                    Qt::RichText);
-            return;
         }
         showImportError(code);
         leaveConnectedState();
@@ -262,39 +276,49 @@ void UploadDownloadManager::on_writeButtonPressed() {
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
         box.exec();
+        emit saveDataRefused();
         return;
     }
+    auto* dialog = new CommunicationDialog(window(), CommunicationDialog::WriteProfiles);
+    connect(dialog, SIGNAL(settingsWrite(bool)), this, SLOT(onProfilesWritten(bool)));
+    startCheckedWrite(dialog);
+}
+
+void UploadDownloadManager::startCheckedWrite(CommunicationDialog* dialog) {
     if (writeDialog) {
-        // An earlier Save Data's dialog still waiting: it no longer takes part.
+        // An earlier write's dialog still waiting: it no longer takes part.
         disconnect(this, SIGNAL(continueWrite()), writeDialog, SLOT(write()));
     }
-    auto* dialog = new CommunicationDialog(window(), CommunicationDialog::WriteProfiles);
     writeDialog = dialog;
     dialog->setPort(devicePath());
-    // Only the charger whose write failed may read back blank and still count as the one
-    // connected.
-    hexManager->setBlankProfileAreaAccepted(profilesMayBeErased);
-    connect(dialog, SIGNAL(settingsWrite(bool)), this, SLOT(onProfilesWritten(bool)));
     connect(dialog, SIGNAL(settingsRead()), hexManager, SLOT(compareVantorelAndVX()));
     connect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
     dialog->start();
 }
 
 void UploadDownloadManager::continueWithWrite(bool match) {
-    // The dialog may have been closed meanwhile; then there is nothing to continue.
-    CommunicationDialog* dialog = writeDialog;
+    // The dialog may be closed meanwhile (also during a box below); then there is nothing to
+    // continue.
+    QPointer<CommunicationDialog> dialog = writeDialog;
     writeDialog = nullptr;
     if (!dialog) {
         return;
     }
+    const bool paneSave = dialog->getMode() == CommunicationDialog::WriteSettings;
+    disconnect(dialog, SIGNAL(settingsRead()), hexManager, SLOT(compareVantorelAndVX()));
     if (!match) {
         dialog->showMismatch();
         disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
         endRewriteAllowance();
-        emit settingsWrite(false);
+        if (paneSave) {
+            emit unitSettingsWrite(false);
+        } else {
+            emit settingsWrite(false);
+        }
         return;
     }
-    if (!hexManager->writeProfilesAndSettingsToHEX(QString())) {
+    // The pane's save wrote its image before the read; Save Data writes the list now.
+    if (!paneSave && !hexManager->writeProfilesAndSettingsToHEX(QString())) {
         disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
         showBox(window(), QMessageBox::Critical, QStringLiteral("Error while uploading!"),
                 QStringLiteral("An error occured while exporting profiles to HEX. Please try "
@@ -306,8 +330,10 @@ void UploadDownloadManager::continueWithWrite(bool match) {
         }
         return;
     }
-    disconnect(dialog, SIGNAL(settingsRead()), hexManager, SLOT(compareVantorelAndVX()));
-    connect(dialog, SIGNAL(settingsRead()), this, SLOT(importFSElements()));
+    if (!paneSave) {
+        // The read-back shows what the charger now holds.
+        connect(dialog, SIGNAL(settingsRead()), this, SLOT(importFSElements()));
+    }
     emit continueWrite();
     disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
 }
@@ -324,10 +350,11 @@ void UploadDownloadManager::saveUnitSettingsToVan(QList<ProfileSettings*> profil
                                "again."));
         return;
     }
+    // The same device check as Save Data's comes before the erase: the profiles, statistics
+    // and barcode of one charger are never written over another's.
     auto* dialog = new CommunicationDialog(window(), CommunicationDialog::WriteSettings);
-    dialog->setPort(devicePath());
     connect(dialog, SIGNAL(settingsWrite(bool)), this, SLOT(onSettingsWritten(bool)));
-    dialog->start();
+    startCheckedWrite(dialog);
 }
 
 // ---- Disconnect and reset ---------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -26,17 +27,22 @@ class CommunicationDialog;
 // user is told that the charger's hardware version is not supported, and settingsRead(false)
 // leaves the connected state, so that nothing can be written to it.
 //
-// A Save Data whose write fails once the erase of the profile area has begun may have left
-// the charger without its profiles, while the profile list still holds them. Such a failure
-// does not leave the connected state: a box says that the charger's profiles may have been
-// erased and that the list is kept, and Save Data stays available to write the list again.
-// Until then the charger read when connecting stays the reference of the device check, and a
-// profile area that reads back blank (no version, hardware-version or barcode struct) passes
-// it; failed transfers keep the connected state, and a Read Data that finds no profiles says
-// so and keeps it too. Any other charger is still refused, and a blank area is refused at any
-// other time. The allowance ends when the list has been written, when a readable image has
-// been imported, at a device mismatch, at Disconnect, at the next Connect and when the port
-// changes.
+// Both writes, Save Data and the settings pane's save, first read the charger and check that
+// it is the one the suite was connected to (its version, hardware-version and barcode structs
+// equal those read when connecting); another charger shows the mismatch look and nothing is
+// erased or written.
+//
+// A write that fails once the erase of the profile area has begun may have left the charger
+// without its profiles, or with only the first part of the new image, while the profile list
+// still holds them. Such a failure does not leave the connected state: one box says that the
+// charger's profiles may have been erased and that the list is kept, and Save Data stays
+// available to write the list again. Until then the charger read when connecting stays the
+// reference of the device check, and a profile area in which every byte is either erased or
+// the byte that such a failed write was sending passes it: that charger, stopped mid-write (a
+// blank area included). Failed transfers keep the connected state, and a Read Data that finds
+// such an area says so and keeps it too. Any other charger is still refused. The allowance
+// ends when the list has been written, when a readable image has been imported, at a device
+// mismatch, at Disconnect, at the next Connect and when the port changes.
 //
 // The parent is the main window, the parent of every dialog and box opened here; the HEX
 // manager is not owned.
@@ -51,12 +57,13 @@ public:
     // profiles the list still holds (see above).
     bool awaitsRewrite() const { return profilesMayBeErased; }
 
-    // The texts of the box shown after a write that failed once the erase had begun, and of
-    // the box of a Read Data that then finds the profile area blank.
+    // The texts of the box shown after a write that failed once the erase had begun (one that
+    // was ended for not finishing in time says so), and of the box of a Read Data that then
+    // finds what that write left: a blank area or the first part of its image.
     static QString erasedTitle();
-    static QString erasedText();
-    static QString blankAreaTitle();
-    static QString blankAreaText();
+    static QString erasedText(bool timedOut = false);
+    static QString unwrittenAreaTitle();
+    static QString unwrittenAreaText();
 
     // The texts of the import-failure boxes, by error code.
     static QString importErrorTitle(int code);
@@ -71,6 +78,8 @@ signals:
     void settingsWrite(bool written);
     void unitSettingsWrite(bool written);
     void continueWrite();
+    // Save Data was refused before anything was read or written (too many profiles).
+    void saveDataRefused();
 
 public slots:
     void on_connectButtonPressed();
@@ -105,16 +114,20 @@ private:
     bool failureKeepsConnection(CommunicationDialog* dialog, bool writeRun);
     void endRewriteAllowance();
     void leaveConnectedState();
+    // Starts a write dialog's road: read, device check (continueWithWrite), erase and write.
+    void startCheckedWrite(CommunicationDialog* dialog);
 
     QString port;
     HEXGeneratorParser::HEXManager* hexManager;
-    // The progress dialog of the Save Data in progress, until its device check is over. The
-    // dialog deletes itself when closed, which clears the pointer.
+    // The progress dialog of the write in progress (Save Data or the pane's save), until its
+    // device check is over. The dialog deletes itself when closed, which clears the pointer.
     QPointer<CommunicationDialog> writeDialog;
     // Set when the import under way ran its pass with hardware-specific definitions.
     bool importedWithHardwareDefinitions = false;
-    // Set when a write to the charger on the stored port failed after its erase had begun.
+    // Set when a write to the charger on the stored port failed after its erase had begun;
+    // the images those writes were sending, while it is set.
     bool profilesMayBeErased = false;
+    QList<QByteArray> interruptedImages;
 };
 
 }  // namespace UploadDownload

@@ -52,8 +52,9 @@ struct Row {
 
 // The connections of the normal mode, in the order they are made (rows 1 to 66), then those
 // made for each new update checker (67 to 69) and each new firmware tool window (70 to 72).
-// Two more connections of the normal mode tell the settings pane the outcome of a write it
-// waits for (its own save's, Save Data's); they are checked on their own below.
+// Three more connections of the normal mode tell the settings pane the outcome of a write it
+// waits for (its own save's, Save Data's, a Save Data refused); they are checked on their own
+// below.
 const Row wiringTable[] = {
     {1, "this", "disconnectVantorel()", "generator", "loadMasterVXFile()"},
     {2, "this", "disconnectVantorel()", "settingsPane", "disconnectSettingsChanges()"},
@@ -367,6 +368,18 @@ void MainWindowWiringTest::paneHearsTheOutcomeOfSaveData() {
         QVERIFY(calls.indexOf(state) < calls.indexOf(pane));
         setConnected(false);
     }
+    // A Save Data refused before it began (too many profiles) has no outcome to come: the
+    // pane stops waiting for one.
+    fire(find(QStringLiteral("saveAction")), wiringTable[56]);
+    QVERIFY(settingsPane->isSaveDataOutstanding());
+    {
+        TestSupport::SlotTrace trace(deviceLink, "saveDataRefused");
+        QVERIFY(QMetaObject::invokeMethod(deviceLink, "saveDataRefused", Qt::DirectConnection));
+        QCOMPARE(trace.emissions(), 1);
+        QVERIFY(trace.calls().contains(
+            QPair<const QObject*, QByteArray>{settingsPane, "saveDataRefused()"}));
+    }
+    QVERIFY(!settingsPane->isSaveDataOutstanding());
 }
 
 void MainWindowWiringTest::wiringRows_data() {

@@ -493,6 +493,74 @@ private slots:
         QCOMPARE(s.deleteSpy.count(), 0);
     }
 
+    // After a write to the connected charger stopped part way, an area passes the check when
+    // each of its bytes is erased (FF FF FF 00 per word) or the byte the write was sending:
+    // blank, the first words, or all of it. Any other byte, a word's fourth byte included,
+    // is another charger's. The image sent: 11 22 33 and 44 55 66 at word 0x9C00, worked out
+    // by hand, as are the areas.
+    void deviceCheckAfterAnInterruptedWrite_data() {
+        QTest::addColumn<QByteArray>("area");  // records of "fs_to_read.hex" between its
+                                               // address record and its end record
+        QTest::addColumn<bool>("sent");        // the write's image is known
+        QTest::addColumn<bool>("match");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("blank") << QByteArray() << true << true << false;
+        QTest::newRow("the first word")
+            << QByteArray(":04380000112233005E\n") << true << true << false;
+        QTest::newRow("the first word, the second erased")
+            << QByteArray(":0838000011223300FFFFFF005D\n") << true << true << false;
+        QTest::newRow("all of it")
+            << QByteArray(":0838000011223300445566005B\n") << true << true << true;
+        QTest::newRow("a byte of neither")
+            << QByteArray(":04380000112234005D\n") << true << false << false;
+        QTest::newRow("a fourth byte not zero")
+            << QByteArray(":04380000112233015D\n") << true << false << false;
+        QTest::newRow("a word beyond the image")
+            << QByteArray(":04380000112233005E\n:0438080001020300B6\n") << true << false << false;
+        QTest::newRow("blank, no write stopped") << QByteArray() << false << false << false;
+    }
+
+    void deviceCheckAfterAnInterruptedWrite() {
+        QFETCH(QByteArray, area);
+        QFETCH(bool, sent);
+        QFETCH(bool, match);
+        QFETCH(bool, whole);
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo("full_fsv2.hex"));
+        if (sent) {
+            s.manager.setInterruptedWrites(
+                {QByteArray(":020000040001F9\n:0838000011223300445566005B\n:00000001FF\n")});
+        }
+        QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile,
+                                    ":020000040001F9\n" + area + ":00000001FF\n"));
+        bool wholeImage = !whole;
+        QCOMPARE(s.manager.readAreaIsInterruptedWrite(&wholeImage), match);
+        QCOMPARE(wholeImage, whole);
+        s.manager.compareVantorelAndVX();
+        QCOMPARE(s.matchSpy.count(), 1);
+        QCOMPARE(s.matchSpy.at(0).at(0).toBool(), match);
+        // Once the allowance is over, the same area is refused.
+        s.manager.setInterruptedWrites({});
+        s.manager.compareVantorelAndVX();
+        QCOMPARE(s.matchSpy.at(1).at(0).toBool(), false);
+    }
+
+    // An image that lacks one of the identity structs the connected charger's image held
+    // cannot show that it is that charger: the barcode cut off the end of "full_fsv2.hex".
+    void deviceCheckWantsEveryIdentityStructRead() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo("full_fsv2.hex"));
+        s.manager.compareVantorelAndVX();
+        QCOMPARE(s.matchSpy.at(0).at(0).toBool(), true);
+        QVERIFY(s.placeRead("fsv2_without_barcode.hex"));
+        s.manager.compareVantorelAndVX();
+        QCOMPARE(s.matchSpy.at(1).at(0).toBool(), false);
+    }
+
     // -----------------------------------------------------------------------------------
     // Writing the list
 

@@ -75,6 +75,7 @@ struct Suite : PaneWindow {
                          [this](bool on) { vantorelConnected(on); });
         QObject::connect(link, SIGNAL(settingsWrite(bool)), pane.get(),
                          SLOT(saveDataWritten(bool)));
+        QObject::connect(link, SIGNAL(saveDataRefused()), pane.get(), SLOT(saveDataRefused()));
         QObject::connect(link, &UploadDownloadManager::settingsRead, window.get(),
                          [this](bool on) { vantorelConnected(on); });
         QObject::connect(link, &UploadDownloadManager::unitSettingsWrite, window.get(),
@@ -204,6 +205,7 @@ private slots:
         QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
         QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
         TestSupport::ModalBoxRecorder boxes;
+        const int runsBefore = bench->runs().size();
         suite->press(suite->form.saveChangesButton);
         QPointer<CommunicationDialog> dialog = progressDialog();
         QVERIFY(dialog);
@@ -212,6 +214,9 @@ private slots:
         QVERIFY(settle([&]() { return unitWrites.count() > 0; }));
         QCOMPARE(unitWrites.at(0).at(0).toBool(), true);
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        // The charger was read and found to be the one connected before it was erased.
+        QCOMPARE(bench->runs().mid(runsBefore),
+                 (QStringList{"-l \\\\.\\COM7", "-E \\\\.\\COM7", "-w \\\\.\\COM7"}));
         shoot(dialog, "panesave-dialog-success");
         dialog->close();
         QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));
@@ -229,6 +234,44 @@ private slots:
         suite->press(suite->form.cancelChangesButton);
         QCOMPARE(brightness(), QStringLiteral("3"));
         shoot(suite->window.get(), "panesave-saved");
+    }
+
+    // Another charger has taken the port under the same name: the pane's save reads it, finds
+    // it is not the charger connected, shows the mismatch look and erases nothing. The marks
+    // stay, and the suite is no longer connected.
+    void saveOnAnotherCharger_data() {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("another barcode") << fixture("other_fsv2.hex");
+        QTest::newRow("another hardware version") << fixture("other_hw_fsv2.hex");
+    }
+    void saveOnAnotherCharger() {
+        QFETCH(QString, other);
+        suite->press(suite->form.viewDeviceSettings);
+        typeBrightness("3");
+        QVERIFY(bench->addScriptCharger(kPort, other));
+        const QByteArray flash = bench->flash(kPort);
+        QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
+        TestSupport::ModalBoxRecorder boxes;
+        const int runsBefore = bench->runs().size();
+        suite->press(suite->form.saveChangesButton);
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        QVERIFY(settle([&]() { return unitWrites.count() > 0; }));
+        QCOMPARE(unitWrites.at(0).at(0).toBool(), false);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(status(dialog), QStringLiteral("Failed!"));
+        QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(),
+                 QStringLiteral("Communication Error!"));
+        shoot(dialog, "panesave-another-charger");
+        QCOMPARE(bench->runs().mid(runsBefore), QStringList{"-l \\\\.\\COM7"});
+        QCOMPARE(bench->flash(kPort), flash);
+        QVERIFY(!suite->connected);
+        QVERIFY(!suite->pane->isSaved());
+        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
+        QVERIFY(suite->form.saveChangesButton->text().endsWith('*'));
+        dialog->close();
+        shoot(suite->window.get(), "panesave-another-charger-window");
     }
 
     // Save Data with unsaved device settings: the marks stay while the charger is written and
@@ -265,8 +308,7 @@ private slots:
             QVERIFY(bench->addScriptCharger(kPort, fixture("other_fsv2.hex")));
         } else if (outcome == "failed") {
             QVERIFY(bench->queueFaults(kPort, {"none", "exit:3"}));  // the erase run fails
-            boxes.answer(QMessageBox::Ok);
-            boxes.answer(QMessageBox::Ok);  // the profiles may be erased
+            boxes.answer(QMessageBox::Ok);                           // the profiles may be erased
         } else if (outcome == "closed") {
             QVERIFY(bench->queueFaults(kPort, {"none", "hang"}));
             boxes.answer(QMessageBox::Ok);  // the profiles may be erased
@@ -294,7 +336,7 @@ private slots:
                 dialog->close();
             }
             if (eraseBegan) {
-                QVERIFY(boxes.waitForBoxes(outcome == "failed" ? 2 : 1, 15000));
+                QVERIFY(boxes.waitForBoxes(1, 15000));
                 QCOMPARE(boxes.seen().last().title,
                          UploadDownload::UploadDownloadManager::erasedTitle());
                 QTest::qWait(300);
@@ -340,7 +382,9 @@ private slots:
                 QCOMPARE(held, before);
             }
         }
-        QVERIFY(!suite->pane->isSaveDataOutstanding() || outcome == "refused" || eraseBegan);
+        // A refused Save Data has no outcome to wait for; one whose erase began leaves it to
+        // the next Save Data.
+        QCOMPARE(suite->pane->isSaveDataOutstanding(), eraseBegan);
     }
 
     // Read Data while a profile is being edited: the list is replaced by what the charger
@@ -390,15 +434,18 @@ private slots:
         QFETCH(bool, written);
         QVERIFY(suite->count() > 0);
         const QString title = suite->row(0)->getTitleText();
-        suite->profileAt(0)->getSettings()->getSetting("description")->setValue(
-            QStringLiteral("edited"));
+        suite->profileAt(0)
+            ->getSettings()
+            ->getSetting("description")
+            ->setValue(QStringLiteral("edited"));
         QCOMPARE(suite->row(0)->getTitleText(), title + "**");
         if (!faults.isEmpty()) {
             QVERIFY(bench->queueFaults(kPort, faults));
         }
         TestSupport::ModalBoxRecorder boxes;
-        boxes.answer(QMessageBox::Ok);
-        boxes.answer(QMessageBox::Ok);
+        if (!written) {
+            boxes.answer(QMessageBox::Ok);  // the profiles may be erased
+        }
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
         suite->saveData->trigger();
         QCOMPARE(suite->row(0)->getTitleText(), title + "**");
@@ -407,7 +454,8 @@ private slots:
             QCOMPARE(writes.at(0).at(0).toBool(), true);
             QCOMPARE(suite->row(0)->getTitleText(), title);
         } else {
-            QVERIFY(boxes.waitForBoxes(2, 15000));
+            QVERIFY(boxes.waitForBoxes(1, 15000));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
             QVERIFY(suite->connected);
             QTest::qWait(300);
             QCOMPARE(suite->row(0)->getTitleText(), title + "**");
@@ -422,10 +470,10 @@ private slots:
     // says so, and Save Data then writes the list and the edited device settings to that same
     // charger.
     void failedWriteAfterEraseLeavesSaveDataToTheCharger_data() {
-        QTest::addColumn<QStringList>("faults");  // of the pane save's runs: erase, write
+        QTest::addColumn<QStringList>("faults");  // of the pane save's runs: read, erase, write
         QTest::addColumn<bool>("erased");         // the profile area after the failure
-        QTest::newRow("the erase fails") << QStringList{"exit:3"} << false;
-        QTest::newRow("the write dies") << QStringList{"none", "crash"} << true;
+        QTest::newRow("the erase fails") << QStringList{"none", "exit:3"} << false;
+        QTest::newRow("the write dies") << QStringList{"none", "none", "crash"} << true;
     }
     void failedWriteAfterEraseLeavesSaveDataToTheCharger() {
         QFETCH(QStringList, faults);
@@ -436,14 +484,14 @@ private slots:
         QVERIFY(bench->queueFaults(kPort, faults));
         QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
         TestSupport::ModalBoxRecorder boxes;
-        boxes.answer(QMessageBox::Ok);  // the dialog's failure box
-        boxes.answer(QMessageBox::Ok);  // the profiles may be erased
+        boxes.answer(QMessageBox::Ok);  // the profiles may be erased: the one box
         suite->press(suite->form.saveChangesButton);
-        QVERIFY(boxes.waitForBoxes(2, 15000));
+        QVERIFY(boxes.waitForBoxes(1, 15000));
+        QTest::qWait(300);
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        QCOMPARE(boxes.seen().at(0).title, QStringLiteral("Failed!"));
-        QCOMPARE(boxes.seen().at(1).title, UploadDownload::UploadDownloadManager::erasedTitle());
-        QCOMPARE(boxes.seen().at(1).text, UploadDownload::UploadDownloadManager::erasedText());
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, UploadDownload::UploadDownloadManager::erasedTitle());
+        QCOMPARE(boxes.seen().at(0).text, UploadDownload::UploadDownloadManager::erasedText());
         QTest::qWait(300);
         QCOMPARE(unitWrites.count(), 0);
         QCOMPARE(bench->profileArea(kPort), erased ? area(QByteArray()) : before);

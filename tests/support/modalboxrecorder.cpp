@@ -20,19 +20,23 @@ ModalBoxRecorder::ModalBoxRecorder(QObject* parent) : QObject(parent) {
 ModalBoxRecorder::~ModalBoxRecorder() = default;
 
 void ModalBoxRecorder::answer(QMessageBox::StandardButton button) {
-    m_answers.append({Answer::Standard, button, QString()});
+    m_answers.append({Answer::Standard, button, QString(), {}});
+}
+
+void ModalBoxRecorder::answer(QMessageBox::StandardButton button, std::function<void()> first) {
+    m_answers.append({Answer::Standard, button, QString(), std::move(first)});
 }
 
 void ModalBoxRecorder::answerText(const QString& buttonText) {
-    m_answers.append({Answer::Text, QMessageBox::NoButton, buttonText});
+    m_answers.append({Answer::Text, QMessageBox::NoButton, buttonText, {}});
 }
 
 void ModalBoxRecorder::answerEscape() {
-    m_answers.append({Answer::Escape, QMessageBox::NoButton, {}});
+    m_answers.append({Answer::Escape, QMessageBox::NoButton, {}, {}});
 }
 
 void ModalBoxRecorder::answerClose() {
-    m_answers.append({Answer::Close, QMessageBox::NoButton, {}});
+    m_answers.append({Answer::Close, QMessageBox::NoButton, {}, {}});
 }
 
 bool ModalBoxRecorder::allAnswered() const {
@@ -122,6 +126,15 @@ void ModalBoxRecorder::handle(QMessageBox* box) {
     }
 
     const Answer a = m_answers.takeFirst();
+    if (a.first) {
+        a.first();
+        QCoreApplication::processEvents();
+        if (!guard) {
+            rec.answeredWith = QStringLiteral("<gone>");
+            m_seen.append(rec);
+            return;
+        }
+    }
     QAbstractButton* target = nullptr;
     switch (a.kind) {
         case Answer::Standard:

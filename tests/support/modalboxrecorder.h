@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 namespace TestSupport {
 
@@ -38,6 +39,9 @@ public:
 
     // Queue answers, used in order by the next boxes.
     void answer(QMessageBox::StandardButton button);
+    // The same, after running `first` while the box is still up (for what happens meanwhile,
+    // such as a window closed behind the box).
+    void answer(QMessageBox::StandardButton button, std::function<void()> first);
     void answerText(const QString& buttonText);  // clicks the button showing this text
     void answerEscape();
     void answerClose();  // the title-bar close button
@@ -55,6 +59,7 @@ private:
         enum Kind { Standard, Text, Escape, Close } kind;
         QMessageBox::StandardButton button = QMessageBox::NoButton;
         QString text;
+        std::function<void()> first;
     };
     void poll();
     void handle(QMessageBox* box);

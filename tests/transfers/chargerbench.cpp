@@ -193,6 +193,44 @@ UploaderPids::UploaderPids(QObject* root) : root(root) {
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &UploaderPids::sample);
     timer->start(5);
+    qApp->installEventFilter(this);
+}
+
+UploaderPids::~UploaderPids() {
+    qApp->removeEventFilter(this);
+}
+
+bool UploaderPids::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded && isBelowRoot(watched)) {
+        // The child is still being made: look at it once its maker has started it.
+        QPointer<QObject> child = static_cast<QChildEvent*>(event)->child();
+        QMetaObject::invokeMethod(
+            this,
+            [this, child]() {
+                if (auto* process = qobject_cast<QProcess*>(child.data())) {
+                    note(process);
+                    connect(process, &QProcess::started, this,
+                            [this, process]() { note(process); });
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+}
+
+bool UploaderPids::isBelowRoot(const QObject* object) const {
+    for (const QObject* o = object; o != nullptr; o = o->parent()) {
+        if (o == root) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void UploaderPids::note(QProcess* process) {
+    if (process->processId() > 0) {
+        pids.insert(process->processId());
+    }
 }
 
 void UploaderPids::sample() {
@@ -201,9 +239,9 @@ void UploaderPids::sample() {
     if (root) {
         processes += root->findChildren<QProcess*>();
     }
-    for (const QProcess* p : processes) {
-        if (p->state() != QProcess::NotRunning && p->processId() > 0) {
-            pids.insert(p->processId());
+    for (QProcess* p : processes) {
+        if (p->state() != QProcess::NotRunning) {
+            note(p);
         }
     }
 }

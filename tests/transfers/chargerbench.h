@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -90,17 +91,22 @@ private:
     int count = 0;
 };
 
-// Ids of the uploader runs started below a widget, collected while it lives (every 5 ms), so
-// that a test can check that each of them has ended.
+// Ids of the uploader runs started below a widget, collected while it lives, so that a test
+// can check that each of them has ended. Each process is caught as it is created (however
+// short its run), and the processes below the widget are looked at every 5 ms as well.
 class UploaderPids : public QObject {
 public:
     explicit UploaderPids(QObject* root);
+    ~UploaderPids() override;
     QSet<qint64> seen() const { return pids; }
     // True once every run seen has ended and been reaped.
     bool allGone(int timeoutMs = 5000) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sample();
+    void note(QProcess* process);
+    bool isBelowRoot(const QObject* object) const;
     QPointer<QObject> root;
     QSet<qint64> pids;
 };

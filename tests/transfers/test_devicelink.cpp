@@ -226,12 +226,34 @@ class DeviceLinkTest : public QObject {
             return false;
         }
         ModalBoxRecorder boxes;
-        boxes.answer(QMessageBox::Ok);  // the failed transfer
         boxes.answer(QMessageBox::Ok);  // the profiles may have been erased
         suite->link->on_writeButtonPressed();
         return settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }) &&
                boxes.allAnswered() && suite->connected && suite->link->awaitsRewrite() &&
                bench->profileArea(kPort) == erasedArea();
+    }
+
+    // The list of "save_fsv2.hex" edited as saveDataWritesTheList edits it: Save Data then
+    // writes "save_fsv2_written.bin".
+    void editTheList() {
+        suite->moveRow(3, 0);
+        suite->row(2)->getProfileSettings()->getSettings()->getSetting("title")->setValue(
+            QString("Renamed"));
+    }
+    // A charger image cut off after its first `records` data records: the Intel HEX file
+    // with its address record, those records and the end record.
+    QString cutImage(const QString& hexFile, int records) {
+        const QStringList lines =
+            QString::fromLatin1(TestSupport::readAll(hexFile)).split('\n', Qt::SkipEmptyParts);
+        const QString path =
+            bench->work().filePath(QString("cut-%1-").arg(records) + QFileInfo(hexFile).fileName());
+        const QByteArray text = (lines.mid(0, 1 + records) << ":00000001FF").join('\n').toLatin1();
+        return bench->work().writeFile(QFileInfo(path).fileName(), text + '\n') ? path : QString();
+    }
+    // What the profile area holds when a write of `image` stopped after `records` records
+    // of 16 bytes: their bytes, the rest erased.
+    static QByteArray cutArea(const QByteArray& image, int records) {
+        return area(image).left(16 * records) + area(QByteArray()).mid(16 * records);
     }
 
     // Save Data that goes through: read, check, erase, write, read back.
@@ -568,7 +590,9 @@ private slots:
             boxes.answer(QMessageBox::Ok);
         }
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        QSignalSpy refused(suite->link, SIGNAL(saveDataRefused()));
         suite->link->on_writeButtonPressed();
+        QCOMPARE(refused.count(), added);
         if (added) {
             QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
             QCOMPARE(boxes.seen().size(), 1);
@@ -632,11 +656,43 @@ private slots:
         QCOMPARE(writes.count(), 0);
     }
 
+    // The progress dialog goes while the export's box is up (its window is closed behind
+    // the box): after the box nothing touches the dialog, nothing is erased or written, and
+    // nothing more is reported.
+    void saveDataExportFailsWithTheDialogGone() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        QVERIFY(QDir().mkpath(bench->work().filePath("fs_to_write.hex/in-the-way")));
+        const QByteArray flash = bench->flash(kPort);
+        QPointer<CommunicationDialog> dialog;
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok, [&]() {
+            QVERIFY(dialog);
+            dialog->close();
+            QTest::qWait(50);  // its deferred deletion runs here, under the box
+        });
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        suite->link->on_writeButtonPressed();
+        dialog = progressDialog();
+        QVERIFY(dialog);
+        QVERIFY(boxes.waitForBoxes(1, 15000));
+        QVERIFY(settle([&]() { return boxes.allAnswered(); }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().at(0).title, QString("Error while uploading!"));
+        QVERIFY(dialog.isNull());
+        QTest::qWait(300);
+        QCOMPARE(bench->runs(), (QStringList{kRead, kRead}));
+        QCOMPARE(bench->flash(kPort), flash);
+        // Closed before any outcome, but with no run going: nothing to report.
+        QCOMPARE(writes.count(), 0);
+        QVERIFY(suite->connected);
+    }
+
 private:
     // Every fault the simulated uploader can inject, at every step of Save Data: reported
     // once, never as success, the list unchanged. Once the erase has begun the charger may
-    // have lost its profiles: the connection stays, and a box says so. One test function per
-    // step (below), so that the steps can run side by side.
+    // have lost its profiles: the connection stays, and one box says so (not the port advice
+    // first). One test function per step (below), so that the steps can run side by side.
     static void saveDataFaultRows(int step) {
         QTest::addColumn<int>("step");  // 0 read, 1 erase, 2 write, 3 read-back
         QTest::addColumn<QString>("fault");
@@ -670,7 +726,7 @@ private:
         const bool hang = fault == "hang";
         const bool badFile = fault == "truncated" || fault == "corrupt";
         const bool afterErase = step == 1 || step == 2;
-        if (!hang && !(badFile && step == 0)) {
+        if (!hang && !(badFile && step == 0) && !afterErase) {
             boxes.answer(QMessageBox::Ok);
         }
         if (afterErase) {
@@ -723,12 +779,13 @@ private:
             QCOMPARE(written, QList<bool>{false});
             QCOMPARE(reads.count(), 0);
         }
-        QCOMPARE(boxes.seen().size(), (hang || (badFile && step == 0) ? 0 : 1) + afterErase);
-        if (!hang && !badFile) {
+        QCOMPARE(boxes.seen().size(), hang || (badFile && step == 0) ? int(afterErase) : 1);
+        if (!hang && !badFile && !afterErase) {
             QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
         }
         if (afterErase) {
             QCOMPARE(boxes.seen().last().title, UploadDownloadManager::erasedTitle());
+            QCOMPARE(boxes.seen().last().text, UploadDownloadManager::erasedText());
         }
         QVERIFY(!looks.contains("Success!") || step == 3);
         QVERIFY(!looks.isEmpty());
@@ -758,16 +815,18 @@ private slots:
     // ---- a write that fails after its erase ---------------------------------------------
 
     // However the write fails once its erase has begun, the list stays, the suite stays
-    // connected, a box says what happened, no uploader is left running, and Save Data then
-    // writes the list to the same charger byte for byte.
+    // connected, one box says what happened (a run ended at the time limit says that it did
+    // not finish in time), no uploader is left running, and Save Data then writes the list to
+    // the same charger byte for byte.
     void failedWriteAfterEraseKeepsTheList_data() {
         QTest::addColumn<QStringList>("faults");  // of Save Data's runs: read, erase, write
         QTest::addColumn<int>("closeAtRun");      // close the dialog during this run (0: no)
-        QTest::addColumn<bool>("failureBox");     // the dialog's own "Failed!" box
+        QTest::addColumn<bool>("timedOut");       // the run was ended at the time limit
         QTest::addColumn<bool>("erased");         // the profile area afterwards
-        QTest::newRow("write crashes") << QStringList{"none", "none", "crash"} << 0 << true << true;
-        QTest::newRow("write fails") << QStringList{"none", "none", "exit:6"} << 0 << true << true;
-        QTest::newRow("erase crashes") << QStringList{"none", "crash"} << 0 << true << false;
+        QTest::newRow("write crashes")
+            << QStringList{"none", "none", "crash"} << 0 << false << true;
+        QTest::newRow("write fails") << QStringList{"none", "none", "exit:6"} << 0 << false << true;
+        QTest::newRow("erase crashes") << QStringList{"none", "crash"} << 0 << false << false;
         QTest::newRow("write hangs") << QStringList{"none", "none", "hang"} << 0 << true << true;
         QTest::newRow("write lingers after its work")
             << QStringList{"none", "none", "linger"} << 0 << true << false;
@@ -779,7 +838,7 @@ private slots:
     void failedWriteAfterEraseKeepsTheList() {
         QFETCH(QStringList, faults);
         QFETCH(int, closeAtRun);
-        QFETCH(bool, failureBox);
+        QFETCH(bool, timedOut);
         QFETCH(bool, erased);
         UploadDownload::UploaderRuns::setRunTimeLimitMs(1500);
         QVERIFY(startCharger(fixture("save_fsv2.hex")));
@@ -791,9 +850,6 @@ private slots:
         TransferTests::UploaderPids pids(&suite->window);
         TransferTests::BoxShots shots(QString("devicelink-erased-") + QTest::currentDataTag());
         ModalBoxRecorder boxes;
-        if (failureBox) {
-            boxes.answer(QMessageBox::Ok);
-        }
         boxes.answer(QMessageBox::Ok);
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
         QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
@@ -807,14 +863,12 @@ private slots:
         }
         QVERIFY(settle([&]() { return boxes.allAnswered() && dialog.isNull(); }));
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        QCOMPARE(boxes.seen().size(), failureBox ? 2 : 1);
-        if (failureBox) {
-            QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
-        }
+        QCOMPARE(boxes.seen().size(), 1);
         const ModalBoxRecorder::Box& box = boxes.seen().last();
         QCOMPARE(box.title, UploadDownloadManager::erasedTitle());
         QCOMPARE(box.icon, QMessageBox::Warning);
-        QCOMPARE(box.text, UploadDownloadManager::erasedText());
+        QCOMPARE(box.text, UploadDownloadManager::erasedText(timedOut));
+        QCOMPARE(box.text.contains("did not finish in time"), timedOut);
         QVERIFY(box.text.contains("may have been erased"));
         QVERIFY(box.text.contains("The profiles in the list are kept"));
         QVERIFY(box.text.contains("Save Data"));
@@ -860,8 +914,8 @@ private slots:
             QVERIFY(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }));
             QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
             QCOMPARE(boxes.seen().size(), 1);
-            QCOMPARE(boxes.seen().at(0).title, UploadDownloadManager::blankAreaTitle());
-            QCOMPARE(boxes.seen().at(0).text, UploadDownloadManager::blankAreaText());
+            QCOMPARE(boxes.seen().at(0).title, UploadDownloadManager::unwrittenAreaTitle());
+            QCOMPARE(boxes.seen().at(0).text, UploadDownloadManager::unwrittenAreaText());
             QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Warning);
             QVERIFY(!bools(reads).contains(false));
             QCOMPARE(writes.count(), 0);
@@ -950,25 +1004,166 @@ private slots:
         dialog->close();
     }
 
-    // ---- the settings pane's save ------------------------------------------------------
-
-    void settingsPaneSave() {
+    // A write cut off part way (the cable pulled mid-write): the first records of the image
+    // are in the flash, the rest erased. That area is this charger's, stopped mid-write: Read
+    // Data says so and keeps the list and the connection, and Save Data (or the pane's save)
+    // passes its device check and writes the flash byte for byte. The same cut of another
+    // charger's image is refused, and that charger keeps what it holds.
+    void cutWriteIsWrittenAgain_data() {
+        QTest::addColumn<int>("records");   // of the 32 records of the image written
+        QTest::addColumn<QString>("then");  // "save data", "pane save" or "other charger"
+        QTest::newRow("after the first record") << 1 << "save data";
+        QTest::newRow("in the middle") << 16 << "save data";
+        QTest::newRow("before the last record with data") << 28 << "save data";
+        QTest::newRow("in the middle, then the pane's save") << 16 << "pane save";
+        QTest::newRow("another charger cut in the middle") << 16 << "other charger";
+        QTest::newRow("another charger cut before its last record") << 28 << "other charger";
+    }
+    void cutWriteIsWrittenAgain() {
+        QFETCH(int, records);
+        QFETCH(QString, then);
         QVERIFY(startCharger(fixture("save_fsv2.hex")));
         QVERIFY(connectOk());
+        editTheList();
+        const QStringList titles = suite->titles();
+        const QByteArray written = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        QVERIFY(bench->queueFaults(kPort, {"none", "none", "cut:" + QString::number(records)}));
+
+        TransferTests::UploaderPids pids(&suite->window);
+        TransferTests::BoxShots shots(QString("devicelink-cut-") + QTest::currentDataTag());
+        {
+            ModalBoxRecorder boxes;
+            boxes.answer(QMessageBox::Ok);
+            suite->link->on_writeButtonPressed();
+            QVERIFY(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, UploadDownloadManager::erasedTitle());
+        }
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), cutArea(written, records).toHex(' '));
+        QVERIFY(suite->connected);
+        QVERIFY(suite->link->awaitsRewrite());
+        QCOMPARE(suite->titles(), titles);
+
+        if (then == "other charger") {
+            // Another charger whose own write was cut at the same place takes the port.
+            const QString cut = cutImage(fixture("other_fsv2.hex"), records);
+            QVERIFY(!cut.isEmpty());
+            QVERIFY(startCharger(cut));
+            const QByteArray other = bench->flash(kPort);
+            // Its first records are its own profiles, not what the failed write was sending.
+            QVERIFY(bench->profileArea(kPort) != cutArea(written, records));
+            ModalBoxRecorder boxes;
+            QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+            const int runsBefore = bench->runs().size();
+            suite->link->on_writeButtonPressed();
+            QPointer<CommunicationDialog> dialog = progressDialog();
+            QVERIFY(dialog);
+            QVERIFY(settle([&]() { return writes.count() > 0; }));
+            QCOMPARE(bools(writes), QList<bool>{false});
+            QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(),
+                     QString("Communication Error!"));
+            QVERIFY(boxes.seen().isEmpty());
+            QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
+            QCOMPARE(bench->flash(kPort), other);
+            QVERIFY(!suite->connected);
+            QVERIFY(!suite->link->awaitsRewrite());
+            QCOMPARE(suite->titles(), titles);
+            dialog->close();
+            return;
+        }
+
+        // Read Data finds what the cut left: it says so and keeps everything.
+        {
+            ModalBoxRecorder boxes;
+            boxes.answer(QMessageBox::Ok);
+            QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+            suite->link->on_readButtonPressed();
+            QVERIFY(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, UploadDownloadManager::unwrittenAreaTitle());
+            QVERIFY(!bools(reads).contains(false));
+            QVERIFY(suite->connected);
+            QVERIFY(suite->link->awaitsRewrite());
+            QCOMPARE(suite->titles(), titles);
+        }
+
+        ModalBoxRecorder none;
+        if (then == "pane save") {
+            // The pane writes the profiles of the last read, the charger's own.
+            QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
+            const int runsBefore = bench->runs().size();
+            suite->importer.sendProfilesToUploader();
+            QPointer<CommunicationDialog> dialog = progressDialog();
+            QVERIFY(dialog);
+            QVERIFY(settle([&]() { return unitWrites.count() > 0; }));
+            QCOMPARE(bools(unitWrites), QList<bool>{true});
+            QCOMPARE(bench->runs().mid(runsBefore), (QStringList{kRead, kErase, kWrite}));
+            QCOMPARE(bench->profileArea(kPort).toHex(' '), writtenArea().toHex(' '));
+            dialog->close();
+        } else {
+            QVERIFY(saveSucceeds());
+            QCOMPARE(bench->profileArea(kPort).toHex(' '), area(written).toHex(' '));
+        }
+        QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
+        QVERIFY(suite->connected);
+        QVERIFY(!suite->link->awaitsRewrite());
+        QVERIFY(pids.allGone());
+    }
+
+    // ---- the settings pane's save ------------------------------------------------------
+
+    // The pane's save reads the charger first and runs Save Data's device check: the same
+    // charger is erased and written; another one on the port shows the mismatch look, and
+    // nothing is erased or written.
+    void settingsPaneSave_data() {
+        QTest::addColumn<QString>("other");  // the charger that takes the port (none: the same)
+        QTest::newRow("the same charger") << QString();
+        QTest::newRow("another barcode") << fixture("other_fsv2.hex");
+        QTest::newRow("another hardware version") << fixture("other_hw_fsv2.hex");
+        QTest::newRow("a blank charger") << QString("blank");
+    }
+    void settingsPaneSave() {
+        QFETCH(QString, other);
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        if (!other.isEmpty()) {
+            QVERIFY(startCharger(other == "blank" ? QString() : other));
+        }
+        const QByteArray flash = bench->flash(kPort);
         QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        ModalBoxRecorder boxes;
+        const int runsBefore = bench->runs().size();
         // The pane's save: the profiles of the last read, rebuilt, with the device settings.
         suite->importer.sendProfilesToUploader();
         QPointer<CommunicationDialog> dialog = progressDialog();
         QVERIFY(dialog);
         QVERIFY(settle([&]() { return unitWrites.count() > 0; }));
-        QCOMPARE(bools(unitWrites), QList<bool>{true});
         QCOMPARE(writes.count(), 0);
-        QCOMPARE(status(dialog), QString("Success!"));
-        QCOMPARE(bench->runs(), (QStringList{kRead, kErase, kWrite}));
-        // Nothing was edited: the charger holds what it held.
-        QCOMPARE(bench->profileArea(kPort), area(TestSupport::readAll(fixture("save_fsv2.bin"))));
+        QVERIFY(boxes.seen().isEmpty());
+        if (other.isEmpty()) {
+            QCOMPARE(bools(unitWrites), QList<bool>{true});
+            QCOMPARE(status(dialog), QString("Success!"));
+            QCOMPARE(bench->runs().mid(runsBefore), (QStringList{kRead, kErase, kWrite}));
+            // Nothing was edited: the charger holds what it held.
+            QCOMPARE(bench->profileArea(kPort), writtenArea());
+            QVERIFY(suite->connected);
+        } else {
+            QCOMPARE(bools(unitWrites), QList<bool>{false});
+            QCOMPARE(status(dialog), QString("Failed!"));
+            QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(),
+                     QString("Communication Error!"));
+            TransferTests::shot(dialog, "devicelink-pane-save-mismatch");
+            QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
+            QCOMPARE(bench->flash(kPort), flash);
+            QVERIFY(!suite->connected);
+            QVERIFY(!suite->link->awaitsRewrite());
+        }
         dialog->close();
+        QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
+        QCOMPARE(unitWrites.count(), 1);
     }
 
     void settingsPaneSaveExportFails() {

@@ -5,12 +5,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
+#include "device_link/core/downloadprofiles.h"
 #include "device_link/core/uploaderruns.h"
 #include "device_link/ui/communicationdialog.h"
 #include "device_link/ui/connectdialog.h"
@@ -74,6 +76,12 @@ void passDeviceCheck(CommunicationDialog* dialog) {
             }
         },
         Qt::QueuedConnection);
+}
+// What a read leaves under the window it ran for: its worker and its uploader process. Once
+// the read has ended, nothing should be left.
+int leftUnder(QWidget* window) {
+    return window->findChildren<UploadDownload::DownloadProfiles*>().size() +
+           window->findChildren<QProcess*>().size();
 }
 // Polls of the port watcher come every 1000 ms.
 constexpr int kPollWait = 3000;
@@ -214,6 +222,8 @@ private slots:
         QCOMPARE(statusAtRead, QString("Connected!"));
         QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
         QVERIFY(bench->work().exists("fs_to_read.hex"));
+        // The read's worker and process do not stay behind under the window.
+        QVERIFY(settle([&]() { return leftUnder(window) == 0; }, 2000));
     }
 
     void failedReadThenTryAgain() {
@@ -249,6 +259,7 @@ private slots:
         QCOMPARE(bar(dialog, "progressBar"), QString("0..100@0"));
         QCOMPARE(okButton(dialog)->text(), QString("Try Again"));
         shot(dialog, "connect-failed");
+        QVERIFY(settle([&]() { return leftUnder(window) == 0; }, 2000));
 
         // Try Again reads the port selected now.
         child<QComboBox>(dialog, "comPortsDropdown")->setCurrentIndex(1);
@@ -257,6 +268,7 @@ private slots:
         QCOMPARE(read.count(), 1);
         QCOMPARE(bools(write), QList<bool>{false});
         QCOMPARE(bench->runs(), (QStringList{"-l \\\\.\\COM4", "-l \\\\.\\COM3"}));
+        QVERIFY(settle([&]() { return leftUnder(window) == 0; }, 2000));
     }
 
     void cancelInTheFailureBoxCloses() {
@@ -333,8 +345,8 @@ private slots:
         QVERIFY(pids.allGone());
     }
 
-    // A read that hangs is ended at the time limit: the failure box, and Try Again reads the
-    // port afresh.
+    // A read that hangs is ended at the time limit: a box that says it did not finish in time
+    // (not the port advice), and Try Again reads the port afresh.
     void hungConnectReadFailsAtTheLimit() {
         UploaderRuns::setRunTimeLimitMs(kShortLimit);
         bench->addCharger("COM3");
@@ -352,10 +364,14 @@ private slots:
         QVERIFY(settle([&]() { return okButton(dialog)->isEnabled(); }));
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        QCOMPARE(boxes.seen().at(0).text, ConnectDialog::timedOutText());
+        QVERIFY(boxes.seen().at(0).text.contains("did not finish in time"));
+        QVERIFY(boxes.seen().at(0).text.contains("after 1.5 seconds"));
         QCOMPARE(bools(write), QList<bool>{false});
         QCOMPARE(text(dialog, "statusLabel"), QString("Failed!"));
         QCOMPARE(okButton(dialog)->text(), QString("Try Again"));
         QCOMPARE(pids.seen().size(), 1);
+        QVERIFY(settle([&]() { return leftUnder(window) == 0; }, 2000));
         QVERIFY(pids.allGone());
 
         QTest::mouseClick(okButton(dialog), Qt::LeftButton);
@@ -453,6 +469,8 @@ private slots:
         QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
     }
 
+    // The pane's save reads first, for the device check, then erases and writes; no
+    // read-back.
     void writeSettingsMode() {
         bench->addCharger("COM3");
         QVERIFY(bench->work().writeFile("fs_to_write.hex", kImage));
@@ -463,14 +481,23 @@ private slots:
         QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
         QVERIFY(dialog->start());
         QVERIFY(!okButton(dialog)->isEnabled());
+        QVERIFY(settle([&]() { return read.count() > 0; }));
+        // The read waits for the device check.
+        QCOMPARE(write.count(), 0);
+        QCOMPARE(text(dialog, "status"), QString("Working..."));
+        QVERIFY(!okButton(dialog)->isEnabled());
+        QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
+
+        dialog->write();
         QVERIFY(settle([&]() { return write.count() > 0; }));
         QCOMPARE(bools(write), QList<bool>{true});
-        QCOMPARE(read.count(), 0);
+        QCOMPARE(read.count(), 1);
         QCOMPARE(text(dialog, "status"), QString("Success!"));
         QCOMPARE(bar(dialog, "bar"), QString("0..100@100"));
         QVERIFY(okButton(dialog)->isEnabled());
         shot(dialog, "progress-mode1-success");
-        QCOMPARE(bench->runs(), (QStringList{"-E \\\\.\\COM3", "-w \\\\.\\COM3"}));
+        QCOMPARE(bench->runs(),
+                 (QStringList{"-l \\\\.\\COM3", "-E \\\\.\\COM3", "-w \\\\.\\COM3"}));
         QCOMPARE(bench->profileArea("COM3").left(12), QByteArray::fromHex("112233004455660"
                                                                           "0FFFFFF00"));
         // OK closes it, and a close after the outcome reports nothing more.
@@ -535,58 +562,74 @@ private slots:
         QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
     }
 
-    // Every failing step: the box, one false, never the success look, then the dialog goes,
-    // its uploader gone and the port free. A step that hangs (or lingers after its last words)
-    // is ended at the time limit and fails like any other; after a good write the reports are
-    // true, then false.
+    // Every failing step: one false, never the success look, then the dialog goes, its
+    // uploader gone and the port free. Before the erase the "Failed!" box gives the port
+    // advice; a step that hangs (or lingers after its last words) is ended at the time limit
+    // and its box says that it did not finish in time instead. Once the erase has begun the
+    // dialog shows no box: the controller says in one box of its own what that means for the
+    // charger's profiles. After a good write the reports are true, then false.
     void failures_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("faults");  // one per run
         QTest::addColumn<QStringList>("runs");
         QTest::addColumn<QList<bool>>("reports");
+        QTest::addColumn<QString>("box");  // "port", "time" or "none"
         const QString l = "-l \\\\.\\COM3", e = "-E \\\\.\\COM3", w = "-w \\\\.\\COM3";
         QTest::newRow("read, exit 3")
-            << 0 << QStringList{"exit:3"} << QStringList{l} << QList<bool>{false};
+            << 0 << QStringList{"exit:3"} << QStringList{l} << QList<bool>{false} << "port";
         QTest::newRow("read, no file")
-            << 0 << QStringList{"nofile"} << QStringList{l} << QList<bool>{false};
+            << 0 << QStringList{"nofile"} << QStringList{l} << QList<bool>{false} << "port";
+        QTest::newRow("settings, first read fails")
+            << 1 << QStringList{"marker:comport"} << QStringList{l} << QList<bool>{false} << "port";
         QTest::newRow("settings, erase crashes")
-            << 1 << QStringList{"crash"} << QStringList{e} << QList<bool>{false};
+            << 1 << QStringList{"none", "crash"} << QStringList{l, e} << QList<bool>{false}
+            << "none";
         QTest::newRow("settings, write fails")
-            << 1 << QStringList{"none", "exit:6"} << QStringList{e, w} << QList<bool>{false};
+            << 1 << QStringList{"none", "none", "exit:6"} << QStringList{l, e, w}
+            << QList<bool>{false} << "none";
+        QTest::newRow("settings, write cut off")
+            << 1 << QStringList{"none", "none", "cut:1"} << QStringList{l, e, w}
+            << QList<bool>{false} << "none";
         QTest::newRow("profiles, first read times out")
-            << 3 << QStringList{"exit:9"} << QStringList{l} << QList<bool>{false};
-        QTest::newRow("profiles, erase fails")
-            << 3 << QStringList{"none", "marker:stx"} << QStringList{l, e} << QList<bool>{false};
-        QTest::newRow("profiles, write crashes") << 3 << QStringList{"none", "none", "crash"}
-                                                 << QStringList{l, e, w} << QList<bool>{false};
+            << 3 << QStringList{"exit:9"} << QStringList{l} << QList<bool>{false} << "port";
+        QTest::newRow("profiles, erase fails") << 3 << QStringList{"none", "marker:stx"}
+                                               << QStringList{l, e} << QList<bool>{false} << "none";
+        QTest::newRow("profiles, write crashes")
+            << 3 << QStringList{"none", "none", "crash"} << QStringList{l, e, w}
+            << QList<bool>{false} << "none";
         // The write itself went through (true), the read-back did not (false).
         QTest::newRow("profiles, read-back fails")
             << 3 << QStringList{"none", "none", "none", "marker:comport"} << QStringList{l, e, w, l}
-            << QList<bool>{true, false};
+            << QList<bool>{true, false} << "port";
         QTest::newRow("read hangs")
-            << 0 << QStringList{"hang"} << QStringList{l} << QList<bool>{false};
-        QTest::newRow("settings, erase hangs")
-            << 1 << QStringList{"hang"} << QStringList{e} << QList<bool>{false};
+            << 0 << QStringList{"hang"} << QStringList{l} << QList<bool>{false} << "time";
+        QTest::newRow("settings, first read hangs")
+            << 1 << QStringList{"hang"} << QStringList{l} << QList<bool>{false} << "time";
+        QTest::newRow("settings, erase hangs") << 1 << QStringList{"none", "hang"}
+                                               << QStringList{l, e} << QList<bool>{false} << "none";
         QTest::newRow("settings, write hangs")
-            << 1 << QStringList{"none", "hang"} << QStringList{e, w} << QList<bool>{false};
+            << 1 << QStringList{"none", "none", "hang"} << QStringList{l, e, w}
+            << QList<bool>{false} << "none";
         QTest::newRow("profiles, first read hangs")
-            << 3 << QStringList{"hang"} << QStringList{l} << QList<bool>{false};
-        QTest::newRow("profiles, erase hangs")
-            << 3 << QStringList{"none", "hang"} << QStringList{l, e} << QList<bool>{false};
-        QTest::newRow("profiles, write hangs") << 3 << QStringList{"none", "none", "hang"}
-                                               << QStringList{l, e, w} << QList<bool>{false};
+            << 3 << QStringList{"hang"} << QStringList{l} << QList<bool>{false} << "time";
+        QTest::newRow("profiles, erase hangs") << 3 << QStringList{"none", "hang"}
+                                               << QStringList{l, e} << QList<bool>{false} << "none";
+        QTest::newRow("profiles, write hangs")
+            << 3 << QStringList{"none", "none", "hang"} << QStringList{l, e, w}
+            << QList<bool>{false} << "none";
         QTest::newRow("profiles, read-back hangs")
             << 3 << QStringList{"none", "none", "none", "hang"} << QStringList{l, e, w, l}
-            << QList<bool>{true, false};
+            << QList<bool>{true, false} << "time";
         QTest::newRow("profiles, write silent and lingering")
             << 3 << QStringList{"none", "none", "silent,linger"} << QStringList{l, e, w}
-            << QList<bool>{false};
+            << QList<bool>{false} << "none";
     }
     void failures() {
         QFETCH(int, mode);
         QFETCH(QStringList, faults);
         QFETCH(QStringList, runs);
         QFETCH(QList<bool>, reports);
+        QFETCH(QString, box);
         const bool hangs = !faults.filter(QRegularExpression("hang|linger")).isEmpty();
         if (hangs) {
             UploaderRuns::setRunTimeLimitMs(kShortLimit);
@@ -596,7 +639,9 @@ private slots:
         QVERIFY(bench->queueFaults("COM3", faults));
         UploaderPids pids(window);
         ModalBoxRecorder boxes;
-        boxes.answer(QMessageBox::Ok);
+        if (box != "none") {
+            boxes.answer(QMessageBox::Ok);
+        }
         auto* dialog = new CommunicationDialog(window, mode);
         QPointer<QDialog> guard = dialog;
         dialog->setPort("\\\\.\\COM3");
@@ -609,18 +654,23 @@ private slots:
                      QString("progress-mode%1-%2").arg(mode).arg(hangs ? "hung" : "failed"));
             }
         });
-        if (mode == 3) {
+        if (mode != 0) {
             passDeviceCheck(dialog);
         }
         QVERIFY(dialog->start());
         QVERIFY(gone(guard, kShortLimit * int(runs.size()) + 15000));
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        QCOMPARE(boxes.seen().size(), 1);
-        QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
-        QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Warning);
-        QCOMPARE(boxes.seen().at(0).text, ConnectDialog::failureText());
-        QCOMPARE(boxes.seen().at(0).standardButtons,
-                 QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        if (box == "none") {
+            QVERIFY(boxes.seen().isEmpty());
+        } else {
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+            QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Warning);
+            QCOMPARE(boxes.seen().at(0).text,
+                     box == "time" ? ConnectDialog::timedOutText() : ConnectDialog::failureText());
+            QCOMPARE(boxes.seen().at(0).standardButtons,
+                     QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        }
         QCOMPARE(bools(write), reports);
         QVERIFY(!looks.contains("Success!"));
         QCOMPARE(looks.last(), QString("Failed!"));
@@ -641,10 +691,12 @@ private slots:
         for (const QString way : {"window frame", "Escape"}) {
             QTest::newRow(qPrintable("read, " + way))
                 << 0 << QStringList{"hang"} << 1 << way << QList<bool>{false};
-            QTest::newRow(qPrintable("settings erase, " + way))
+            QTest::newRow(qPrintable("settings first read, " + way))
                 << 1 << QStringList{"hang"} << 1 << way << QList<bool>{false};
-            QTest::newRow(qPrintable("settings write, " + way))
+            QTest::newRow(qPrintable("settings erase, " + way))
                 << 1 << QStringList{"none", "hang"} << 2 << way << QList<bool>{false};
+            QTest::newRow(qPrintable("settings write, " + way))
+                << 1 << QStringList{"none", "none", "hang"} << 3 << way << QList<bool>{false};
             QTest::newRow(qPrintable("profiles first read, " + way))
                 << 3 << QStringList{"hang"} << 1 << way << QList<bool>{false};
             QTest::newRow(qPrintable("profiles erase, " + way))
@@ -656,7 +708,9 @@ private slots:
                 << QList<bool>{true, false};
         }
         QTest::newRow("settings, after success")
-            << 1 << QStringList{} << 2 << "window frame" << QList<bool>{true};
+            << 1 << QStringList{} << 3 << "window frame" << QList<bool>{true};
+        QTest::newRow("settings, waiting for the device check")
+            << 1 << QStringList{} << 1 << "window frame" << QList<bool>{};
         QTest::newRow("profiles, waiting for the device check")
             << 3 << QStringList{} << 1 << "window frame" << QList<bool>{};
     }
@@ -677,8 +731,7 @@ private slots:
         QPointer<QDialog> guard = dialog;
         dialog->setPort("\\\\.\\COM3");
         QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
-        if (mode == 3 &&
-            QTest::currentDataTag() != QByteArray("profiles, waiting for the device check")) {
+        if (mode != 0 && !QByteArray(QTest::currentDataTag()).endsWith("device check")) {
             passDeviceCheck(dialog);
         }
         QVERIFY(dialog->start());
