@@ -73,11 +73,9 @@ QList<TestSupport::ModalBoxRecorder::Box> boxesOfAnExport(XmlFixture& f, const Q
 // A picture of the box the export brings up, as the user sees it, when VANTOREL_SHOTS_DIR
 // names a folder.
 void photographExportBox(XmlFixture& f, const QString& path, const QString& name) {
-    const QString shots = qEnvironmentVariable("VANTOREL_SHOTS_DIR");
-    if (shots.isEmpty()) {
+    if (TestSupport::shotsFolder().isEmpty()) {
         return;
     }
-    QDir().mkpath(shots);
     TestSupport::FileDialogAnswerer dialogs;
     dialogs.choose(path);
     QTimer grabber;
@@ -91,7 +89,7 @@ void photographExportBox(XmlFixture& f, const QString& path, const QString& name
             replace->click();  // the file dialog's question whether to replace the file
             return;
         }
-        box->grab().save(QDir(shots).filePath(name + ".png"));
+        TestSupport::saveShot(box, name);
         box->button(QMessageBox::Ok)->click();
     });
     grabber.start();
