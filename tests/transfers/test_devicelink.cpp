@@ -256,6 +256,28 @@ class DeviceLinkTest : public QObject {
         return area(image).left(16 * records) + area(QByteArray()).mid(16 * records);
     }
 
+    // Save Data with a charger on the port that is not the one connected: the mismatch look
+    // and no box, nothing run after the read, the flash as it was, and the suite no longer
+    // connected, without the rewrite allowance.
+    void saveDataIsRefused() {
+        const QByteArray flash = bench->flash(kPort);
+        ModalBoxRecorder boxes;
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        const int runsBefore = bench->runs().size();
+        suite->link->on_writeButtonPressed();
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        QVERIFY(settle([&]() { return writes.count() > 0; }));
+        QCOMPARE(bools(writes), QList<bool>{false});
+        QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(), QString("Communication Error!"));
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
+        QCOMPARE(bench->flash(kPort), flash);
+        QVERIFY(!suite->connected);
+        QVERIFY(!suite->link->awaitsRewrite());
+        dialog->close();
+    }
+
     // Save Data that goes through: read, check, erase, write, read back.
     bool saveSucceeds() {
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
@@ -981,27 +1003,14 @@ private slots:
             QVERIFY(!suite->connected);
         }
         QVERIFY(!suite->link->awaitsRewrite() || then == "nothing");
-        const QByteArray flash = bench->flash(kPort);
         const QStringList titles = suite->titles();
         QFile::remove(bench->work().filePath("fs_to_write.hex"));
-
-        ModalBoxRecorder boxes;
-        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
-        const int runsBefore = bench->runs().size();
-        suite->link->on_writeButtonPressed();
-        QPointer<CommunicationDialog> dialog = progressDialog();
-        QVERIFY(dialog);
-        QVERIFY(settle([&]() { return writes.count() > 0; }));
-        QCOMPARE(bools(writes), QList<bool>{false});
-        QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(), QString("Communication Error!"));
-        QVERIFY(boxes.seen().isEmpty());
-        QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
-        QCOMPARE(bench->flash(kPort), flash);
+        saveDataIsRefused();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         QVERIFY(!bench->work().exists("fs_to_write.hex"));
         QCOMPARE(suite->titles(), titles);
-        QVERIFY(!suite->connected);
-        QVERIFY(!suite->link->awaitsRewrite());
-        dialog->close();
     }
 
     // A write cut off part way (the cable pulled mid-write): the first records of the image
@@ -1050,26 +1059,10 @@ private slots:
             const QString cut = cutImage(fixture("other_fsv2.hex"), records);
             QVERIFY(!cut.isEmpty());
             QVERIFY(startCharger(cut));
-            const QByteArray other = bench->flash(kPort);
             // Its first records are its own profiles, not what the failed write was sending.
             QVERIFY(bench->profileArea(kPort) != cutArea(written, records));
-            ModalBoxRecorder boxes;
-            QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
-            const int runsBefore = bench->runs().size();
-            suite->link->on_writeButtonPressed();
-            QPointer<CommunicationDialog> dialog = progressDialog();
-            QVERIFY(dialog);
-            QVERIFY(settle([&]() { return writes.count() > 0; }));
-            QCOMPARE(bools(writes), QList<bool>{false});
-            QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(),
-                     QString("Communication Error!"));
-            QVERIFY(boxes.seen().isEmpty());
-            QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
-            QCOMPARE(bench->flash(kPort), other);
-            QVERIFY(!suite->connected);
-            QVERIFY(!suite->link->awaitsRewrite());
+            saveDataIsRefused();
             QCOMPARE(suite->titles(), titles);
-            dialog->close();
             return;
         }
 
