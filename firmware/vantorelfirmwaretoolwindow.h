@@ -55,7 +55,6 @@ private:
     // Fills the port list and selects `select` when it is listed, else the first entry.
     void fillPortList(const QString& select);
     void emitClosing();
-    void startFlash();
 
     Ui_VantorelFirmwareToolWindow* form = nullptr;
     QDir lastDir;
