@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include "device_link/core/bundleinfo.h"
@@ -54,6 +56,34 @@ QByteArray goodFlashOutput() {
 }
 
 const QString error9Title = QStringLiteral("Unknown Error!");
+
+// Closes the tool window as `how` names it: "frame", "exit" (File > Exit), or "-f" (the
+// program's firmware-tool mode: its frame is closed, closing() ends a local event loop and the
+// window is then destroyed at once). Returns once the close has been asked for, or for "-f"
+// once the window is gone (false when closing() did not come within 20 s).
+bool closeTool(ToolWindow& tool, const QString& how) {
+    if (how == "exit") {
+        tool.window->findChild<QAction*>("actionExit")->trigger();
+        return true;
+    }
+    if (how == "frame") {
+        tool.window->close();
+        return true;
+    }
+    QEventLoop loop;
+    bool closing = false;
+    QObject::connect(tool.window, &FirmwareTool::VantorelFirmwareToolWindow::closing, &loop, [&]() {
+        closing = true;
+        loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    tool.window->close();
+    if (!closing) {
+        loop.exec();
+    }
+    delete tool.window.data();
+    return closing;
+}
 
 }  // namespace
 
@@ -657,23 +687,86 @@ private slots:
         QVERIFY(work->holdsInstalledFiles());
     }
 
+    // Closed before the success line, the run is cut off: its uploader is ended, the installed
+    // bundle's files come back and nothing is told.
+    void closingMidFlashEndsTheRun_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("File > Exit") << "exit";
+        QTest::newRow("window frame") << "frame";
+        QTest::newRow("firmware-tool mode") << "-f";
+    }
     void closingMidFlashEndsTheRun() {
+        QFETCH(QString, how);
         qputenv("VANTOREL_SIM_FAULT", "stall:30");
         ToolWindow tool;
         QSignalSpy closing(tool.window, SIGNAL(closing()));
         QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        QSignalSpy reset(tool.window, SIGNAL(resetVantorelSignalFT(QString)));
         tool.startFlash(bundleName);
         const qint64 pid = waitForPid(tool.uploader());
         QVERIFY(pid > 0);
         QTRY_COMPARE_WITH_TIMEOUT(tool.bar("uploadPB")->value(), 30, 20000);
         const QString logName = tool.flasher->logFileName();
-        tool.window->findChild<QAction*>("actionExit")->trigger();
+        QVERIFY(closeTool(tool, how));
         QTRY_VERIFY(!tool.window);
         QVERIFY(processGone(pid));
         QCOMPARE(closing.count(), 1);
         QCOMPARE(flashed.count(), 0);
+        QCOMPARE(reset.count(), 0);
         QVERIFY(work->holdsInstalledFiles());
-        QVERIFY(work->dir().readFile("logs/" + logName).contains("Writing  30%\n"));
+        const QByteArray log = work->dir().readFile("logs/" + logName);
+        QVERIFY(log.contains("Writing  30%\n"));
+        QVERIFY(log.contains("Flash cancelled: the tool window was closed."));
+    }
+
+    // Closed after the success line while the uploader stays on (it is ended 2 s later), the
+    // flash is done: the window still tells flashed() and then the reset request, once the
+    // uploader has let go of the port, and only then closes. The flashed bundle's files stay.
+    void closingAfterTheSuccessLineStillTellsIt_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("File > Exit") << "exit";
+        QTest::newRow("window frame") << "frame";
+        QTest::newRow("firmware-tool mode") << "-f";
+    }
+    void closingAfterTheSuccessLineStillTellsIt() {
+        QFETCH(QString, how);
+        QVERIFY(work->dir().writeFile("device_overwrite.txt", "saved description\n"));
+        qputenv("VANTOREL_SIM_FAULT", "linger");
+        ToolWindow tool;
+        QStringList told;  // what the window said, in order
+        qint64 pid = 0;
+        bool goneAtReset = false;
+        QObject::connect(tool.window, &FirmwareTool::VantorelFirmwareToolWindow::flashed,
+                         [&]() { told << "flashed"; });
+        QObject::connect(tool.window,
+                         &FirmwareTool::VantorelFirmwareToolWindow::resetVantorelSignalFT,
+                         [&](const QString& port) {
+                             told << "reset " + port;
+                             goneAtReset = pid > 0 && processGone(pid);
+                         });
+        QObject::connect(tool.window, &FirmwareTool::VantorelFirmwareToolWindow::closing,
+                         [&]() { told << "closing"; });
+        tool.startFlash(bundleName);
+        pid = waitForPid(tool.uploader());
+        QVERIFY(pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(tool.flasher->getState() == 6, 20000);
+        QVERIFY(tool.flasher->isEndingSuccess());
+        QVERIFY(!processGone(pid));
+        const QString logName = tool.flasher->logFileName();
+        QVERIFY(closeTool(tool, how));
+        QTRY_VERIFY_WITH_TIMEOUT(!tool.window, 15000);
+        QCOMPARE(told, (QStringList{"flashed", "reset " + port5, "closing"}));
+        QVERIFY(goneAtReset);
+        // The flashed bundle's files stay, with the description the flash chose; only Exit puts
+        // a saved description back.
+        QCOMPARE(work->dir().readFile("master.vx"), flashedMaster);
+        QVERIFY(work->dir().exists(flashedImage));
+        QCOMPARE(work->dir().readFile("device.txt"),
+                 how == "exit" ? QByteArray("saved description\n") : flashedKeepDescription);
+        const QByteArray log = work->dir().readFile("logs/" + logName);
+        QVERIFY(log.contains("Verified Flash OK\n"));
+        QVERIFY(log.contains("The uploader was ended."));
+        QVERIFY(!log.contains("Flash cancelled"));
     }
 
     // A second run starts from the window's first look; a success after an error enables
