@@ -531,7 +531,9 @@ private slots:
     }
 
     // After a success the uploader is given time to end by itself, with the event loop
-    // running; flashed() and the reset request come only once it is gone.
+    // running; flashed() and the reset request come only once it is gone. This uploader never
+    // ends by itself: a flasher that waited for it without turning the event loop would hold
+    // the loop for the whole grace time, far beyond any pause a loaded machine makes.
     void successWaitsForTheUploaderWithoutBlocking() {
         qputenv("VANTOREL_SIM_FAULT", "linger");  // the uploader stays after its run
         ToolWindow tool;
@@ -552,17 +554,20 @@ private slots:
             longestGap = qMax(longestGap, sinceTick.restart());
         });
         tool.startFlash(bundleName);
+        // From the started run to flashed(): the run's output, its success and the end of
+        // its uploader.
+        sinceTick.start();
+        ticker.start();
         pid = waitForPid(tool.uploader());
         QVERIFY(pid > 0);
         QTRY_VERIFY_WITH_TIMEOUT(tool.flasher->getState() == 6, 20000);
-        sinceTick.start();
-        ticker.start();
         QVERIFY(tool.flasher->isEndingRun());
         QCOMPARE(flashed.count(), 0);
         QVERIFY(!tool.button("submitButton")->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 10000);
         ticker.stop();
-        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+        QVERIFY2(longestGap < FirmwareTool::FirmwareFlasher::successExitWaitMs,
+                 qPrintable(QString::number(longestGap)));
         QVERIFY(goneAtFlashed);
         QVERIFY(goneAtReset);
         QVERIFY(tool.button("submitButton")->isEnabled());
@@ -855,40 +860,59 @@ private slots:
         QCOMPARE(seenText, text);
     }
 
-    // The two runs that wait on the real clock.
+    // The two runs that wait for the watchdog's real ticks. What they judge is read through
+    // the flasher's clock (here the steady clock, every reading kept), so a loaded machine,
+    // slow to start a run or to show a box, does not change the outcome.
     void silentHangEndsAtARealWatchdogTick() {
         qputenv("VANTOREL_SIM_FAULT", "silent,hang");
         ModalBoxRecorder boxes;
         boxes.answer(QMessageBox::Ok);
+        // The first reading is the run's start stamp; a silent run parses no progress, so each
+        // later one is a watchdog tick.
+        QList<qint64> readings;
         ToolWindow tool;
-        tool.flasher->setClock({});
-        QElapsedTimer clock;
-        clock.start();
+        tool.flasher->setClock([&readings]() {
+            readings << FirmwareTool::FirmwareFlasher::steadyMilliseconds();
+            return readings.last();
+        });
         tool.startFlash(bundleName);
         const qint64 pid = waitForPid(tool.uploader());
         QVERIFY(pid > 0);
-        QVERIFY(boxes.waitForBoxes(1, 15000));
-        const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= 4000 && waited < 10500, qPrintable(QString::number(waited)));
+        QVERIFY(boxes.waitForBoxes(1, 30000));
         QCOMPARE(boxes.seen().at(0).title, error9Title);
+        // Stopped by the first tick that found four seconds without a sign of life, and within
+        // the watchdog's window: 4 to 9 seconds after the start.
+        QVERIFY(readings.size() >= 2);
+        for (int i = 1; i + 1 < readings.size(); ++i) {
+            QVERIFY(readings.at(i) - readings.first() < 4000);
+        }
+        const qint64 idle = readings.last() - readings.first();
+        QVERIFY2(idle >= 4000 && idle < 9000, qPrintable(QString::number(idle)));
         QTRY_VERIFY(tool.button("closeButton")->isEnabled());
         QVERIFY(processGone(pid));
         QVERIFY(work->holdsInstalledFiles());
     }
 
     void slowButSteadyRunIsNotAborted() {
-        // Two and a half seconds in the erase step, then a percentage every 400 ms: the run
-        // spans two watchdog ticks.
+        // Two seconds in the erase step, then a state change or a percentage every 400 ms: the
+        // run lasts over eleven seconds, so at least two real ticks find it going.
         qputenv("VANTOREL_SIM_FAULT", "slow:400");
         ModalBoxRecorder boxes;
         ToolWindow tool;
         tool.flasher->setClock({});
         QSignalSpy flashed(tool.window, SIGNAL(flashed()));
-        QElapsedTimer clock;
-        clock.start();
         tool.startFlash(bundleName);
-        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 30000);
-        QVERIFY(clock.elapsed() > 10000);
+        const QList<QTimer*> timers = tool.flasher->findChildren<QTimer*>();
+        QCOMPARE(timers.size(), 1);  // the watchdog
+        int ticksWhileGoing = 0;
+        QObject::connect(timers.first(), &QTimer::timeout, [&]() {
+            const int state = tool.flasher->getState();
+            if (state >= 1 && state <= 4) {
+                ++ticksWhileGoing;
+            }
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 60000);
+        QVERIFY2(ticksWhileGoing >= 2, qPrintable(QString::number(ticksWhileGoing)));
         QCOMPARE(boxes.seen().size(), 0);
         QCOMPARE(tool.marks(), QString("√,√,√,√"));
     }
