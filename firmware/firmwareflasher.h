@@ -39,7 +39,9 @@ namespace FirmwareTool {
 // or flashed() and the reset request after a success) waits until its uploader is gone, so
 // that nobody opens the port while the uploader still holds it. The wait never blocks the
 // event loop: the uploader's finished() carries the run on. After a success the uploader
-// gets successExitWaitMs to end by itself before it is ended.
+// gets successExitWaitMs to end by itself before it is ended. The tool window puts off a
+// close asked for in that time (isEndingSuccess), so that a flash once succeeded is always
+// told; destroying the flasher earlier ends the uploader and tells nothing.
 class FirmwareFlasher : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +87,9 @@ public:
 
     // True while the uploader of a run that has ended is still going.
     bool isEndingRun() const { return !ending.isNull(); }
+    // True while the uploader of a run that has succeeded is still going: flashed() and the
+    // reset request come once it is gone.
+    bool isEndingSuccess() const { return isEndingRun() && endingOutcome == Outcome::Succeeded; }
 
     static constexpr int watchdogIntervalMs = 5000;
     // A run is stopped at the first watchdog tick after this long without a state change or

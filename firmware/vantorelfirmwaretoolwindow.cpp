@@ -170,6 +170,9 @@ void VantorelFirmwareToolWindow::on_submitButton_clicked() {
 }
 
 void VantorelFirmwareToolWindow::exitProgram() {
+    if (putOffClose(PendingClose::Exit)) {
+        return;
+    }
     if (QFile::exists(QStringLiteral("./device_overwrite.txt"))) {
         QFile::remove(QStringLiteral("./device.txt"));
         QFile::rename(QStringLiteral("./device_overwrite.txt"), QStringLiteral("./device.txt"));
@@ -179,8 +182,33 @@ void VantorelFirmwareToolWindow::exitProgram() {
 }
 
 void VantorelFirmwareToolWindow::closeEvent(QCloseEvent* event) {
+    if (putOffClose(PendingClose::Frame)) {
+        event->ignore();
+        return;
+    }
     emitClosing();
     QMainWindow::closeEvent(event);
+}
+
+bool VantorelFirmwareToolWindow::putOffClose(PendingClose how) {
+    if (!flasher || !flasher->isEndingSuccess()) {
+        return false;
+    }
+    // Exit, once asked for, stays: it also puts a saved device description back.
+    if (pendingClose != PendingClose::Exit) {
+        pendingClose = how;
+    }
+    return true;
+}
+
+void VantorelFirmwareToolWindow::carryOutPendingClose() {
+    const PendingClose how = pendingClose;
+    pendingClose = PendingClose::None;
+    if (how == PendingClose::Exit) {
+        exitProgram();
+    } else if (how == PendingClose::Frame) {
+        close();
+    }
 }
 
 void VantorelFirmwareToolWindow::emitClosing() {
@@ -237,6 +265,12 @@ void VantorelFirmwareToolWindow::helpProgram() {
 
 void VantorelFirmwareToolWindow::resetVantorelSlotFT(QString port) {
     emit resetVantorelSignalFT(port);
+    // The reset request is the last a succeeded flash tells: a close put off until now is
+    // carried out once the flasher has finished the run's end.
+    if (pendingClose != PendingClose::None) {
+        QMetaObject::invokeMethod(this, &VantorelFirmwareToolWindow::carryOutPendingClose,
+                                  Qt::QueuedConnection);
+    }
 }
 
 }  // namespace FirmwareTool

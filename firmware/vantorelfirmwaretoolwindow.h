@@ -21,6 +21,12 @@ class FirmwareFlasher;
 // the screen of its parent, and deletes itself when closed. Emits closing() once, however it
 // is closed.
 //
+// A close asked for (frame or File > Exit) while a flash that has succeeded waits for its
+// uploader to end is put off until the flasher has told the success (flashed(), then the
+// reset request), and is then carried out as asked. A close during a flash that has not
+// succeeded is carried out at once: the flasher ends the run and puts the installed bundle's
+// files back.
+//
 // The port list offers the same ports as the connect dialog, in the same order; the port the
 // suite is connected to (connectedPort, a bare name such as COM3; empty when not connected)
 // is selected when it is listed, else the first entry.
@@ -55,13 +61,20 @@ private:
     // Fills the port list and selects `select` when it is listed, else the first entry.
     void fillPortList(const QString& select);
     void emitClosing();
-    void startFlash();
+
+    // How a close was asked for while it had to be put off.
+    enum class PendingClose { None, Frame, Exit };
+    // True when a succeeded flash is still to be told: the close is then noted, to be
+    // carried out once it has been told.
+    bool putOffClose(PendingClose how);
+    void carryOutPendingClose();
 
     Ui_VantorelFirmwareToolWindow* form = nullptr;
     QDir lastDir;
     FirmwareFlasher* flasher = nullptr;
     COMDeviceWatcher* portWatcher = nullptr;
     bool closingEmitted = false;
+    PendingClose pendingClose = PendingClose::None;
 };
 
 }  // namespace FirmwareTool

@@ -227,6 +227,18 @@ QByteArray commandLineOf(qint64 pid) {
 }
 
 #ifdef VANTOREL_HAVE_X11
+XErrorHandler defaultXErrorHandler = nullptr;
+
+// A key or click that ends the program takes its window away before the rest of that input
+// (the key's release, say) has been sent; the server's BadWindow for it is no failure. Every
+// other error goes to Xlib's own handler, which ends the test.
+int ignoreGoneWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) {
+        return 0;
+    }
+    return defaultXErrorHandler ? defaultXErrorHandler(display, error) : 0;
+}
+
 // A virtual X server of this test's own (its display number chosen by the server) and a
 // client that finds a window by its title and sends it what a user and a window manager
 // would: clicks, keys and the window manager's close request.
@@ -253,6 +265,10 @@ public:
         }
         name = ":" + number;
         display = XOpenDisplay(name.constData());
+        XErrorHandler previous = XSetErrorHandler(ignoreGoneWindows);
+        if (previous != ignoreGoneWindows) {
+            defaultXErrorHandler = previous;
+        }
     }
     ~VirtualDisplay() {
         if (display) {

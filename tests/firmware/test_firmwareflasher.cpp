@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include "device_link/core/bundleinfo.h"
@@ -54,6 +56,34 @@ QByteArray goodFlashOutput() {
 }
 
 const QString error9Title = QStringLiteral("Unknown Error!");
+
+// Closes the tool window as `how` names it: "frame", "exit" (File > Exit), or "-f" (the
+// program's firmware-tool mode: its frame is closed, closing() ends a local event loop and the
+// window is then destroyed at once). Returns once the close has been asked for, or for "-f"
+// once the window is gone (false when closing() did not come within 20 s).
+bool closeTool(ToolWindow& tool, const QString& how) {
+    if (how == "exit") {
+        tool.window->findChild<QAction*>("actionExit")->trigger();
+        return true;
+    }
+    if (how == "frame") {
+        tool.window->close();
+        return true;
+    }
+    QEventLoop loop;
+    bool closing = false;
+    QObject::connect(tool.window, &FirmwareTool::VantorelFirmwareToolWindow::closing, &loop, [&]() {
+        closing = true;
+        loop.quit();
+    });
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    tool.window->close();
+    if (!closing) {
+        loop.exec();
+    }
+    delete tool.window.data();
+    return closing;
+}
 
 }  // namespace
 
@@ -501,7 +531,9 @@ private slots:
     }
 
     // After a success the uploader is given time to end by itself, with the event loop
-    // running; flashed() and the reset request come only once it is gone.
+    // running; flashed() and the reset request come only once it is gone. This uploader never
+    // ends by itself: a flasher that waited for it without turning the event loop would hold
+    // the loop for the whole grace time, far beyond any pause a loaded machine makes.
     void successWaitsForTheUploaderWithoutBlocking() {
         qputenv("VANTOREL_SIM_FAULT", "linger");  // the uploader stays after its run
         ToolWindow tool;
@@ -522,17 +554,20 @@ private slots:
             longestGap = qMax(longestGap, sinceTick.restart());
         });
         tool.startFlash(bundleName);
+        // From the started run to flashed(): the run's output, its success and the end of
+        // its uploader.
+        sinceTick.start();
+        ticker.start();
         pid = waitForPid(tool.uploader());
         QVERIFY(pid > 0);
         QTRY_VERIFY_WITH_TIMEOUT(tool.flasher->getState() == 6, 20000);
-        sinceTick.start();
-        ticker.start();
         QVERIFY(tool.flasher->isEndingRun());
         QCOMPARE(flashed.count(), 0);
         QVERIFY(!tool.button("submitButton")->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 10000);
         ticker.stop();
-        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+        QVERIFY2(longestGap < FirmwareTool::FirmwareFlasher::successExitWaitMs,
+                 qPrintable(QString::number(longestGap)));
         QVERIFY(goneAtFlashed);
         QVERIFY(goneAtReset);
         QVERIFY(tool.button("submitButton")->isEnabled());
@@ -657,23 +692,86 @@ private slots:
         QVERIFY(work->holdsInstalledFiles());
     }
 
+    // Closed before the success line, the run is cut off: its uploader is ended, the installed
+    // bundle's files come back and nothing is told.
+    void closingMidFlashEndsTheRun_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("File > Exit") << "exit";
+        QTest::newRow("window frame") << "frame";
+        QTest::newRow("firmware-tool mode") << "-f";
+    }
     void closingMidFlashEndsTheRun() {
+        QFETCH(QString, how);
         qputenv("VANTOREL_SIM_FAULT", "stall:30");
         ToolWindow tool;
         QSignalSpy closing(tool.window, SIGNAL(closing()));
         QSignalSpy flashed(tool.window, SIGNAL(flashed()));
+        QSignalSpy reset(tool.window, SIGNAL(resetVantorelSignalFT(QString)));
         tool.startFlash(bundleName);
         const qint64 pid = waitForPid(tool.uploader());
         QVERIFY(pid > 0);
         QTRY_COMPARE_WITH_TIMEOUT(tool.bar("uploadPB")->value(), 30, 20000);
         const QString logName = tool.flasher->logFileName();
-        tool.window->findChild<QAction*>("actionExit")->trigger();
+        QVERIFY(closeTool(tool, how));
         QTRY_VERIFY(!tool.window);
         QVERIFY(processGone(pid));
         QCOMPARE(closing.count(), 1);
         QCOMPARE(flashed.count(), 0);
+        QCOMPARE(reset.count(), 0);
         QVERIFY(work->holdsInstalledFiles());
-        QVERIFY(work->dir().readFile("logs/" + logName).contains("Writing  30%\n"));
+        const QByteArray log = work->dir().readFile("logs/" + logName);
+        QVERIFY(log.contains("Writing  30%\n"));
+        QVERIFY(log.contains("Flash cancelled: the tool window was closed."));
+    }
+
+    // Closed after the success line while the uploader stays on (it is ended 2 s later), the
+    // flash is done: the window still tells flashed() and then the reset request, once the
+    // uploader has let go of the port, and only then closes. The flashed bundle's files stay.
+    void closingAfterTheSuccessLineStillTellsIt_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("File > Exit") << "exit";
+        QTest::newRow("window frame") << "frame";
+        QTest::newRow("firmware-tool mode") << "-f";
+    }
+    void closingAfterTheSuccessLineStillTellsIt() {
+        QFETCH(QString, how);
+        QVERIFY(work->dir().writeFile("device_overwrite.txt", "saved description\n"));
+        qputenv("VANTOREL_SIM_FAULT", "linger");
+        ToolWindow tool;
+        QStringList told;  // what the window said, in order
+        qint64 pid = 0;
+        bool goneAtReset = false;
+        QObject::connect(tool.window, &FirmwareTool::VantorelFirmwareToolWindow::flashed,
+                         [&]() { told << "flashed"; });
+        QObject::connect(tool.window,
+                         &FirmwareTool::VantorelFirmwareToolWindow::resetVantorelSignalFT,
+                         [&](const QString& port) {
+                             told << "reset " + port;
+                             goneAtReset = pid > 0 && processGone(pid);
+                         });
+        QObject::connect(tool.window, &FirmwareTool::VantorelFirmwareToolWindow::closing,
+                         [&]() { told << "closing"; });
+        tool.startFlash(bundleName);
+        pid = waitForPid(tool.uploader());
+        QVERIFY(pid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(tool.flasher->getState() == 6, 20000);
+        QVERIFY(tool.flasher->isEndingSuccess());
+        QVERIFY(!processGone(pid));
+        const QString logName = tool.flasher->logFileName();
+        QVERIFY(closeTool(tool, how));
+        QTRY_VERIFY_WITH_TIMEOUT(!tool.window, 15000);
+        QCOMPARE(told, (QStringList{"flashed", "reset " + port5, "closing"}));
+        QVERIFY(goneAtReset);
+        // The flashed bundle's files stay, with the description the flash chose; only Exit puts
+        // a saved description back.
+        QCOMPARE(work->dir().readFile("master.vx"), flashedMaster);
+        QVERIFY(work->dir().exists(flashedImage));
+        QCOMPARE(work->dir().readFile("device.txt"),
+                 how == "exit" ? QByteArray("saved description\n") : flashedKeepDescription);
+        const QByteArray log = work->dir().readFile("logs/" + logName);
+        QVERIFY(log.contains("Verified Flash OK\n"));
+        QVERIFY(log.contains("The uploader was ended."));
+        QVERIFY(!log.contains("Flash cancelled"));
     }
 
     // A second run starts from the window's first look; a success after an error enables
@@ -762,40 +860,59 @@ private slots:
         QCOMPARE(seenText, text);
     }
 
-    // The two runs that wait on the real clock.
+    // The two runs that wait for the watchdog's real ticks. What they judge is read through
+    // the flasher's clock (here the steady clock, every reading kept), so a loaded machine,
+    // slow to start a run or to show a box, does not change the outcome.
     void silentHangEndsAtARealWatchdogTick() {
         qputenv("VANTOREL_SIM_FAULT", "silent,hang");
         ModalBoxRecorder boxes;
         boxes.answer(QMessageBox::Ok);
+        // The first reading is the run's start stamp; a silent run parses no progress, so each
+        // later one is a watchdog tick.
+        QList<qint64> readings;
         ToolWindow tool;
-        tool.flasher->setClock({});
-        QElapsedTimer clock;
-        clock.start();
+        tool.flasher->setClock([&readings]() {
+            readings << FirmwareTool::FirmwareFlasher::steadyMilliseconds();
+            return readings.last();
+        });
         tool.startFlash(bundleName);
         const qint64 pid = waitForPid(tool.uploader());
         QVERIFY(pid > 0);
-        QVERIFY(boxes.waitForBoxes(1, 15000));
-        const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= 4000 && waited < 10500, qPrintable(QString::number(waited)));
+        QVERIFY(boxes.waitForBoxes(1, 30000));
         QCOMPARE(boxes.seen().at(0).title, error9Title);
+        // Stopped by the first tick that found four seconds without a sign of life, and within
+        // the watchdog's window: 4 to 9 seconds after the start.
+        QVERIFY(readings.size() >= 2);
+        for (int i = 1; i + 1 < readings.size(); ++i) {
+            QVERIFY(readings.at(i) - readings.first() < 4000);
+        }
+        const qint64 idle = readings.last() - readings.first();
+        QVERIFY2(idle >= 4000 && idle < 9000, qPrintable(QString::number(idle)));
         QTRY_VERIFY(tool.button("closeButton")->isEnabled());
         QVERIFY(processGone(pid));
         QVERIFY(work->holdsInstalledFiles());
     }
 
     void slowButSteadyRunIsNotAborted() {
-        // Two and a half seconds in the erase step, then a percentage every 400 ms: the run
-        // spans two watchdog ticks.
+        // Two seconds in the erase step, then a state change or a percentage every 400 ms: the
+        // run lasts over eleven seconds, so at least two real ticks find it going.
         qputenv("VANTOREL_SIM_FAULT", "slow:400");
         ModalBoxRecorder boxes;
         ToolWindow tool;
         tool.flasher->setClock({});
         QSignalSpy flashed(tool.window, SIGNAL(flashed()));
-        QElapsedTimer clock;
-        clock.start();
         tool.startFlash(bundleName);
-        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 30000);
-        QVERIFY(clock.elapsed() > 10000);
+        const QList<QTimer*> timers = tool.flasher->findChildren<QTimer*>();
+        QCOMPARE(timers.size(), 1);  // the watchdog
+        int ticksWhileGoing = 0;
+        QObject::connect(timers.first(), &QTimer::timeout, [&]() {
+            const int state = tool.flasher->getState();
+            if (state >= 1 && state <= 4) {
+                ++ticksWhileGoing;
+            }
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(flashed.count(), 1, 60000);
+        QVERIFY2(ticksWhileGoing >= 2, qPrintable(QString::number(ticksWhileGoing)));
         QCOMPARE(boxes.seen().size(), 0);
         QCOMPARE(tool.marks(), QString("√,√,√,√"));
     }
