@@ -91,11 +91,11 @@ bool HEXManager::readAreaIsInterruptedWrite(bool* whole) const {
             continue;
         }
         const std::vector<unsigned char>& wanted = sent.getProfileImage();
-        bool partOfIt = held.size() == wanted.size();
-        for (size_t i = 0; partOfIt && i < held.size(); ++i) {
-            partOfIt = held[i] == wanted[i] || ReadFromHEX::isErased(int(i), held[i]);
+        bool fits = held.size() == wanted.size();
+        for (size_t i = 0; fits && i < held.size(); ++i) {
+            fits = held[i] == wanted[i] || ReadFromHEX::isErased(int(i), held[i]);
         }
-        if (partOfIt) {
+        if (fits) {
             if (whole != nullptr) {
                 *whole = held == wanted;
             }
