@@ -8,18 +8,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/processes.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
 
 #include <QElapsedTimer>
 #include <QStandardPaths>
-#include <cerrno>
 #include <csignal>
 
 #ifdef VANTOREL_HAVE_X11
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #endif
+
+using TestSupport::processGone;
 
 namespace {
 
@@ -199,11 +201,6 @@ QString canonical(const QString& path) {
     return QFileInfo(path).canonicalFilePath();
 }
 
-// True when no process of this pid exists any more (a zombie still counts as existing).
-bool processGone(qint64 pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
-}
-
 // The children of a process this test started, from its own entry in /proc.
 QList<qint64> childrenOf(qint64 pid) {
     QList<qint64> children;
@@ -324,8 +321,7 @@ public:
             e.xkey.root = XDefaultRootWindow(display);
             e.xkey.keycode = XKeysymToKeycode(display, symbol);
             e.xkey.same_screen = True;
-            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-                       &e);
+            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
             XFlush(display);
             QTest::qWait(20);
         }
@@ -455,8 +451,9 @@ private slots:
         // install it; the charger answers on COM7, prints slowly and stalls at 30 %.
         QVERIFY(QFile::copy(src("tests/firmware/fixtures/v2.001.vantorel"),
                             box.start("v2.001.vantorel")));
-        QVERIFY(writeFile(box.path("ports.txt"), "COM7\t\tCOM7.flash\tSimulated charger (COM7)\t"
-                                                 "USB\\VID_0403&PID_6001\n"));
+        QVERIFY(writeFile(box.path("ports.txt"),
+                          "COM7\t\tCOM7.flash\tSimulated charger (COM7)\t"
+                          "USB\\VID_0403&PID_6001\n"));
 
         QProcess suite;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -562,7 +559,8 @@ private slots:
         QVERIFY2(suite.state() == QProcess::NotRunning || suite.waitForFinished(20000),
                  "the program did not end with its window");
         QCOMPARE(suite.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(suite.exitCode() == 0, qPrintable(QString::fromUtf8(suite.readAllStandardError())));
+        QVERIFY2(suite.exitCode() == 0,
+                 qPrintable(QString::fromUtf8(suite.readAllStandardError())));
         QTRY_VERIFY_WITH_TIMEOUT(processGone(uploader), 3000);
         for (const QString& name : names) {
             QVERIFY2(TestSupport::readAll(box.work(name)) == installed.value(name),

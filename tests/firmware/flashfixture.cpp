@@ -1,7 +1,5 @@
 #include "tests/firmware/flashfixture.h"
 
-#include <signal.h>
-
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -9,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
-#include <cerrno>
 
 #include "device_link/core/portenumerator.h"
 
@@ -162,10 +159,6 @@ qint64 waitForPid(QProcess* process, int timeoutMs) {
         guard->waitForStarted(timeoutMs);
     }
     return guard ? guard->processId() : 0;
-}
-
-bool processGone(qint64 pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
 }  // namespace FlashTest

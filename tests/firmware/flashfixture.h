@@ -9,6 +9,7 @@
 #include "device_link/core/portsource.h"
 #include "firmware/firmwareflasher.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
+#include "tests/support/processes.h"
 #include "tests/support/tempworkdir.h"
 
 class QLabel;
@@ -87,7 +88,6 @@ struct ToolWindow {
 
 // Waits until the process has a pid; 0 when it never got one.
 qint64 waitForPid(QProcess* process, int timeoutMs = 5000);
-// True when no process of this pid exists any more.
-bool processGone(qint64 pid);
+using TestSupport::processGone;
 
 }  // namespace FlashTest

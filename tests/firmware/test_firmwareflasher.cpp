@@ -85,6 +85,15 @@ bool closeTool(ToolWindow& tool, const QString& how) {
     return closing;
 }
 
+// The ways the tool window is closed during a flash: File > Exit, its frame, and the frame in
+// the firmware-tool mode.
+void closeWayRows() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("File > Exit") << "exit";
+    QTest::newRow("window frame") << "frame";
+    QTest::newRow("firmware-tool mode") << "-f";
+}
+
 }  // namespace
 
 class FirmwareFlasherTest : public QObject {
@@ -491,13 +500,13 @@ private slots:
         QTest::addColumn<qint64>("origin");   // the clock when the run starts
         QTest::addColumn<qint64>("elapsed");  // milliseconds until the tick
         QTest::addColumn<bool>("stopped");
-        QTest::newRow("3.1 s, the start late in its second") << qint64(2900) << qint64(3100)
-                                                             << false;
+        QTest::newRow("3.1 s, the start late in its second")
+            << qint64(2900) << qint64(3100) << false;
         QTest::newRow("3.99 s") << qint64(1000000) << qint64(3990) << false;
         QTest::newRow("3.999 s") << qint64(1000000) << qint64(3999) << false;
         QTest::newRow("4.0 s") << qint64(1000000) << qint64(4000) << true;
-        QTest::newRow("4.0 s, the start late in its second") << qint64(2900) << qint64(4000)
-                                                             << true;
+        QTest::newRow("4.0 s, the start late in its second")
+            << qint64(2900) << qint64(4000) << true;
         QTest::newRow("9 s") << qint64(1000000) << qint64(9000) << true;
     }
     void watchdogBoundary() {
@@ -550,9 +559,8 @@ private slots:
         qint64 longestGap = 0;
         QTimer ticker;
         ticker.setInterval(20);
-        QObject::connect(&ticker, &QTimer::timeout, [&]() {
-            longestGap = qMax(longestGap, sinceTick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&]() { longestGap = qMax(longestGap, sinceTick.restart()); });
         tool.startFlash(bundleName);
         // From the started run to flashed(): the run's output, its success and the end of
         // its uploader.
@@ -694,12 +702,7 @@ private slots:
 
     // Closed before the success line, the run is cut off: its uploader is ended, the installed
     // bundle's files come back and nothing is told.
-    void closingMidFlashEndsTheRun_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("File > Exit") << "exit";
-        QTest::newRow("window frame") << "frame";
-        QTest::newRow("firmware-tool mode") << "-f";
-    }
+    void closingMidFlashEndsTheRun_data() { closeWayRows(); }
     void closingMidFlashEndsTheRun() {
         QFETCH(QString, how);
         qputenv("VANTOREL_SIM_FAULT", "stall:30");
@@ -727,12 +730,7 @@ private slots:
     // Closed after the success line while the uploader stays on (it is ended 2 s later), the
     // flash is done: the window still tells flashed() and then the reset request, once the
     // uploader has let go of the port, and only then closes. The flashed bundle's files stay.
-    void closingAfterTheSuccessLineStillTellsIt_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("File > Exit") << "exit";
-        QTest::newRow("window frame") << "frame";
-        QTest::newRow("firmware-tool mode") << "-f";
-    }
+    void closingAfterTheSuccessLineStillTellsIt_data() { closeWayRows(); }
     void closingAfterTheSuccessLineStillTellsIt() {
         QFETCH(QString, how);
         QVERIFY(work->dir().writeFile("device_overwrite.txt", "saved description\n"));

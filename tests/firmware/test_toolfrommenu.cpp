@@ -2,8 +2,6 @@
 // dialog's, and while the suite is connected to a charger, that charger's port is selected. A
 // flash that has succeeded reaches the main window (bundle reload, charger reset) even when
 // the tool is closed while its uploader is still ending.
-#include <signal.h>
-
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
@@ -13,7 +11,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-#include <cerrno>
 
 #include "app/shell/mainwindow.h"
 #include "device_link/core/resetframe.h"
@@ -21,6 +18,7 @@
 #include "firmware/firmwareflasher.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
 #include "tests/support/modalboxrecorder.h"
+#include "tests/support/processes.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
 #include "tests/support/widgettexts.h"
@@ -33,10 +31,7 @@ using ToolWindow = FirmwareTool::VantorelFirmwareToolWindow;
 namespace {
 
 using TestSupport::entries;
-
-bool processGone(qint64 pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
-}
+using TestSupport::processGone;
 
 // The reset frame's pause, replaced for the test's lifetime: `atReset` runs while the port is
 // open, right after the frame was written.

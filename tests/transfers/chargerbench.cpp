@@ -1,7 +1,5 @@
 #include "tests/transfers/chargerbench.h"
 
-#include <signal.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -10,9 +8,9 @@
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
-#include <cerrno>
 
 #include "device_link/core/portenumerator.h"
+#include "tests/support/processes.h"
 #include "tests/support/screenshots.h"
 
 namespace TransferTests {
@@ -252,7 +250,7 @@ bool UploaderPids::allGone(int timeoutMs) const {
     for (;;) {
         bool gone = true;
         for (const qint64 pid : pids) {
-            if (!(::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)) {
+            if (!TestSupport::processGone(pid)) {
                 gone = false;
             }
         }

@@ -11,6 +11,7 @@
 #include "device_link/core/downloadprofiles.h"
 #include "device_link/core/uploaderruns.h"
 #include "device_link/core/uploadprofiles.h"
+#include "tests/support/processes.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
 
@@ -44,7 +45,7 @@ bool processGone(qint64 pid, int timeoutMs = 5000) {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) {
+        if (TestSupport::processGone(pid)) {
             return true;
         }
         if (clock.elapsed() > timeoutMs) {
