@@ -28,6 +28,8 @@
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
 #include "app/shell/mainwindow.h"
+#include "device_link/ui/communicationdialog.h"
+#include "device_link/ui/connectdialog.h"
 #include "firmware/newfirmwarechecker.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
 #include "profile_editor/displayunitstats.h"
@@ -193,6 +195,7 @@ class MainWindowWiringTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
 
     void noConnectWarningAtStart();
     void wiringRows_data();
@@ -255,6 +258,18 @@ void MainWindowWiringTest::initTestCase() {
 void MainWindowWiringTest::cleanupTestCase() {
     window.reset();
     start.reset();
+}
+
+// A transfer that a function started (Save Data, Read Data or Connect fired through their
+// rows) goes on after it, on a port with no charger; it ends here, its boxes closed, so that
+// none of them turns up in a later function.
+void MainWindowWiringTest::cleanup() {
+    ModalCloser closer;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window->findChildren<UploadDownload::CommunicationDialog*>().isEmpty() &&
+            window->findChildren<UploadDownload::ConnectDialog*>().isEmpty() &&
+            QApplication::activeModalWidget() == nullptr,
+        20000);
 }
 
 QObject* MainWindowWiringTest::find(const QString& name) const {
