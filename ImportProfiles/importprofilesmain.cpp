@@ -73,6 +73,8 @@ void ImportProfilesMain::importFSElements(QList<ParsedFSElement*> elements) {
     QMap<int, int> chemistryPositions;
     QMap<int, int> statsPositions;
     bool pageCounterSeen = false;
+    bool versionSeen = false;
+    bool hardwareVersionSeen = false;
 
     for (ParsedFSElement* element : elements) {
         if (element == nullptr) {
@@ -88,6 +90,7 @@ void ImportProfilesMain::importFSElements(QList<ParsedFSElement*> elements) {
             generator->setGlobalStatsRead(result >= 0);
         } else if (name == descriptiveNameOf(generator->getVersionInfo())) {
             applyElementToStruct(element, generator->getVersionInfo());
+            versionSeen = true;
         } else if (name == descriptiveNameOf(generator->getPageCounter())) {
             if (applyElementToStruct(element, generator->getPageCounter()) < 0) {
                 throw 3;
@@ -95,6 +98,7 @@ void ImportProfilesMain::importFSElements(QList<ParsedFSElement*> elements) {
             pageCounterSeen = true;
         } else if (!hardwareVersionName.isEmpty() && name == hardwareVersionName) {
             applyElementToStruct(element, generator->getHardwareVersion());
+            hardwareVersionSeen = true;
         } else if (!barcodeName.isEmpty() && name == barcodeName) {
             applyElementToStruct(element, generator->getBarcode());
         } else {
@@ -108,6 +112,9 @@ void ImportProfilesMain::importFSElements(QList<ParsedFSElement*> elements) {
             }
         }
     }
+    // The hardware-specific definitions are chosen from these structs only when the image
+    // held them.
+    generator->setVersionStructsRead(versionSeen, hardwareVersionSeen);
     if (!pageCounterSeen) {
         throw 3;
     }

@@ -33,7 +33,8 @@ public:
 
     // Empties the two element lists and releases every element taken by importFSElements().
     void clearElements();
-    // Applies the single structs and collects the chemistry and statistics elements.
+    // Applies the single structs and collects the chemistry and statistics elements; tells the
+    // generator which of the version and hardware-version structs the list held.
     // Throws the integer 3 when the list holds no usable page counter.
     void importFSElements(QList<ParsedFSElement*> elements);
     QList<ParsedFSElement*> getProfileElements() const { return profileElements; }

@@ -64,6 +64,8 @@ bool Generator::parseVXFile() {
     current =
         static_cast<const VXStructs&>(model);  // the structs; their ownership is settled above
     globalStatsRead = false;
+    versionRead = false;
+    hardwareVersionRead = false;
     lastError.clear();
     emit finished();
     return true;
@@ -116,15 +118,12 @@ QMap<int, QMap<QString, QString>> Generator::parseTooltipsFile() {
     return map;
 }
 
-QString Generator::strictVXFileName() {
-    StructSetting* version =
-        current.versionInfo ? current.versionInfo->getSetting(QStringLiteral("version")) : nullptr;
-    if (version && version->getValueString() == QLatin1String("1")) {
+QString Generator::strictFileFor(const StructSettings* version, const StructSettings* hardware) {
+    const StructSetting* v = version ? version->getSetting(QStringLiteral("version")) : nullptr;
+    if (v && v->getValueString() == QLatin1String("1")) {
         return SharedNames::vx48VFSv1File;
     }
-    StructSetting* hw = current.hardwareVersion
-                            ? current.hardwareVersion->getSetting(QStringLiteral("version"))
-                            : nullptr;
+    const StructSetting* hw = hardware ? hardware->getSetting(QStringLiteral("version")) : nullptr;
     if (!hw) {
         return QString();
     }
@@ -142,8 +141,19 @@ QString Generator::strictVXFileName() {
     }
 }
 
+QString Generator::strictVXFileName() {
+    return strictFileFor(current.versionInfo, current.hardwareVersion);
+}
+
+QString Generator::strictVXFileNameOfImage() {
+    // A profile area cut short keeps its first structs only; the hardware version comes
+    // after the profiles. The master file's defaults must not stand in for what is missing.
+    return strictFileFor(versionRead ? current.versionInfo : nullptr,
+                         hardwareVersionRead ? current.hardwareVersion : nullptr);
+}
+
 void Generator::chooseNewVXFile() {
-    setVXFilePath(strictVXFileName());
+    setVXFilePath(strictVXFileNameOfImage());
     parseVXFile();
     if (!current.masterLoaded) {
         emit strictVXFileLoaded();

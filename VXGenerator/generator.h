@@ -40,6 +40,10 @@ public:
     QMap<int, QMap<QString, QString>> parseTooltipsFile();
     // The strict file's name for the current version and hardware-version values, or "".
     QString strictVXFileName();
+    // The same, from the values that a device image held (setVersionStructsRead): a version or
+    // hardware-version struct that the image lacked chooses nothing, whatever its defaults
+    // say. This is the file chooseNewVXFile() loads.
+    QString strictVXFileNameOfImage();
 
     StructSettings* getGlobalSettings() const { return current.globalSettings; }
     StructSettings* getGlobalStats() const { return current.globalStats; }
@@ -54,6 +58,14 @@ public:
     bool isMasterLoaded() const { return current.masterLoaded; }
     bool isGlobalStatsRead() const { return globalStatsRead; }
     void setGlobalStatsRead(bool read) { globalStatsRead = read; }
+    // Whether the version and the hardware-version struct hold values read from a device image;
+    // both false after every parse until the import sets them.
+    void setVersionStructsRead(bool version, bool hardwareVersion) {
+        versionRead = version;
+        hardwareVersionRead = hardwareVersion;
+    }
+    bool isVersionRead() const { return versionRead; }
+    bool isHardwareVersionRead() const { return hardwareVersionRead; }
 
     StructSettings* findStructSettings(const QString& descriptiveName) const;
     StructSettings* findDeviceInfoStruct(const QString& descriptiveName) const;
@@ -80,12 +92,17 @@ public slots:
 
 private:
     void refuse(const QString& report);
+    // The strict file's name chosen by these structs' "version" values; a null struct chooses
+    // nothing.
+    static QString strictFileFor(const StructSettings* version, const StructSettings* hardware);
 
     QString vxFilePath;
     QString tooltipsFilePath;
     VXStructs current;  // the structs of the file in use
     QMap<int, QMap<QString, QString>> tooltips;
     bool globalStatsRead = false;
+    bool versionRead = false;
+    bool hardwareVersionRead = false;
     QString lastError;
 };
 

@@ -195,7 +195,7 @@ int runOne(const uint8_t* data, size_t size) {
     HParser::Generator* chosen = &master;
     ImportProfiles::ImportProfilesMain* chosenImporter = &masterImporter;
     std::unique_ptr<ImportProfiles::ImportProfilesMain> strictImporter;
-    const QString strictName = master.strictVXFileName();
+    const QString strictName = master.strictVXFileNameOfImage();
     if (!strictName.isEmpty()) {
         chosen = models->value(strictName);
         resetModel(*chosen);

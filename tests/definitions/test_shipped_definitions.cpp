@@ -520,6 +520,7 @@ private slots:
         QVERIFY2(g.loadVXFile("master.vx"), qPrintable(g.getLastError()));
         QVERIFY(g.getVersionInfo()->getSetting("version")->setValue(double(version)));
         QVERIFY(g.getHardwareVersion()->getSetting("version")->setValue(double(hardwareVersion)));
+        g.setVersionStructsRead(true, true);  // as a device image's import does
         QCOMPARE(g.strictVXFileName(), file);
         QSignalSpy strict(&g, SIGNAL(strictVXFileLoaded()));
         g.chooseNewVXFile();

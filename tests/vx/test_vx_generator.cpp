@@ -48,9 +48,11 @@ QByteArray strictVariant(const QByteArray& bulkMax, bool withDeviceStructs = tru
     return text;
 }
 
+// The version values as a device image's import leaves them.
 void setDeviceVersions(Generator& g, int version, int hardware) {
     g.getVersionInfo()->getSetting("version")->setValue(static_cast<double>(version));
     g.getHardwareVersion()->getSetting("version")->setValue(static_cast<double>(hardware));
+    g.setVersionStructsRead(true, true);
 }
 
 }  // namespace
@@ -111,8 +113,11 @@ private slots:
         QVERIFY(stats);
         QVERIFY(!g.newChemistrySettings("Unknown"));
         g.setGlobalStatsRead(true);
+        g.setVersionStructsRead(true, true);
         QVERIFY(g.loadVXFile(fixture("small_master.vx")));
         QVERIFY(!g.isGlobalStatsRead());
+        QVERIFY(!g.isVersionRead());
+        QVERIFY(!g.isHardwareVersionRead());
     }
 
     void emptyPathChangesNothing() {
@@ -329,23 +334,37 @@ private slots:
         QVERIFY(g.parseTooltipsFile().isEmpty());
     }
 
+    // The file is chosen from the version values that a device image held: a struct it
+    // lacked chooses nothing, whatever its defaults say (the master file's hardware version
+    // defaults to 1, which would choose the 48 V file).
     void choosesStrictFile_data() {
         QTest::addColumn<int>("version");
         QTest::addColumn<int>("hardware");
+        QTest::addColumn<bool>("versionRead");
+        QTest::addColumn<bool>("hardwareRead");
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("voltage");
         QTest::newRow("version 1 whatever the hardware")
-            << 1 << 5 << SharedNames::vx48VFSv1File << 48;
-        QTest::newRow("hardware 1") << 0 << 1 << SharedNames::vx48VFSv2File << 48;
-        QTest::newRow("hardware 4") << 0 << 4 << SharedNames::vx48VFSv2File << 48;
-        QTest::newRow("hardware 2") << 0 << 2 << SharedNames::vx24VRev7File << 24;
-        QTest::newRow("hardware 5") << 2 << 5 << SharedNames::vx72VRev7File << 72;
-        QTest::newRow("hardware 3: none") << 0 << 3 << QString() << 48;
-        QTest::newRow("hardware 0: none") << 0 << 0 << QString() << 48;
+            << 1 << 5 << true << true << SharedNames::vx48VFSv1File << 48;
+        QTest::newRow("hardware 1") << 0 << 1 << true << true << SharedNames::vx48VFSv2File << 48;
+        QTest::newRow("hardware 4") << 0 << 4 << true << true << SharedNames::vx48VFSv2File << 48;
+        QTest::newRow("hardware 2") << 0 << 2 << true << true << SharedNames::vx24VRev7File << 24;
+        QTest::newRow("hardware 5") << 2 << 5 << true << true << SharedNames::vx72VRev7File << 72;
+        QTest::newRow("hardware 3: none") << 0 << 3 << true << true << QString() << 48;
+        QTest::newRow("hardware 0: none") << 0 << 0 << true << true << QString() << 48;
+        QTest::newRow("version 1 read, no hardware version")
+            << 1 << 1 << true << false << SharedNames::vx48VFSv1File << 48;
+        QTest::newRow("no hardware version read: none") << 2 << 1 << true << false << QString()
+                                                        << 48;
+        QTest::newRow("no version read: the hardware decides")
+            << 1 << 2 << false << true << SharedNames::vx24VRev7File << 24;
+        QTest::newRow("neither read: none") << 2 << 4 << false << false << QString() << 48;
     }
     void choosesStrictFile() {
         QFETCH(int, version);
         QFETCH(int, hardware);
+        QFETCH(bool, versionRead);
+        QFETCH(bool, hardwareRead);
         QFETCH(QString, file);
         QFETCH(int, voltage);
         TestSupport::TempWorkDir dir;
@@ -358,7 +377,11 @@ private slots:
         g.loadMasterVXFile();
         QVERIFY(g.isMasterLoaded());
         setDeviceVersions(g, version, hardware);
-        QCOMPARE(g.strictVXFileName(), file);
+        g.setVersionStructsRead(versionRead, hardwareRead);
+        QCOMPARE(g.strictVXFileNameOfImage(), file);
+        if (versionRead && hardwareRead) {
+            QCOMPARE(g.strictVXFileName(), file);
+        }
         StructSettings* masterGlobals = g.getGlobalSettings();
 
         QSignalSpy strict(&g, SIGNAL(strictVXFileLoaded()));
