@@ -258,19 +258,23 @@ void HEXManager::runPass() {
                              currentRun.usedIds);
 }
 
+QString HEXManager::identityNameOf(const ImportProfiles::ParsedFSElement* element) const {
+    const QString name = element->getValues().value(QStringLiteral("name"));
+    return generator->findDeviceInfoStruct(name) != nullptr ? name : QString();
+}
+
 void HEXManager::recordIdentity(const QList<ImportProfiles::ParsedFSElement*>& elements) {
     identityRead.clear();
     for (const ImportProfiles::ParsedFSElement* element : elements) {
-        HParser::StructSettings* read = element->toStructSettings(generator);
-        if (read == nullptr) {
-            continue;
+        const QString name = identityNameOf(element);
+        if (!name.isEmpty() && !identityRead.contains(name)) {
+            identityRead.append(name);
         }
-        if (generator->findDeviceInfoStruct(read->getDescriptiveName()) != nullptr &&
-            !identityRead.contains(read->getDescriptiveName())) {
-            identityRead.append(read->getDescriptiveName());
-        }
-        delete read;
     }
+}
+
+bool HEXManager::lastImageLackedHardwareVersion() const {
+    return !generator->isHardwareVersionRead();
 }
 
 void HEXManager::on_importFromHEXButtonClicked() {
@@ -332,6 +336,7 @@ void HEXManager::on_importFromHEXButtonClicked() {
 void HEXManager::compareVantorelAndVX() {
     std::printf("compare vantorel and vx\n");
     std::fflush(stdout);
+    checkReadFailed = false;
     if (readAreaIsInterruptedWrite()) {
         // Every byte is erased or what the failed write to this charger was sending.
         std::printf("The Vantorel holds what an interrupted write left of its image\n");
@@ -341,6 +346,9 @@ void HEXManager::compareVantorelAndVX() {
     }
     ReadFromHEX reader;
     if (!reader.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
+        // The file the read left is no Intel HEX image (corrupt, cut off or missing): the read
+        // went wrong, and nothing tells which charger is on the port.
+        checkReadFailed = true;
         emit vantorelAndVXMatch(false);
         return;
     }
@@ -356,17 +364,15 @@ void HEXManager::compareVantorelAndVX() {
     int deviceStructsRead = 0;
     QStringList missing = identityRead;
     for (const ImportProfiles::ParsedFSElement* element : elements) {
-        HParser::StructSettings* read = element->toStructSettings(generator);
-        if (read == nullptr) {
+        // Only the version, hardware-version and barcode structs take part.
+        const QString name = identityNameOf(element);
+        if (name.isEmpty()) {
             continue;
         }
-        const HParser::StructSettings* known =
-            generator->findDeviceInfoStruct(read->getDescriptiveName());
-        if (known != nullptr) {
-            ++deviceStructsRead;
-            missing.removeAll(read->getDescriptiveName());
-        }
-        const bool differs = known != nullptr && !known->equals(read);
+        ++deviceStructsRead;
+        missing.removeAll(name);
+        HParser::StructSettings* read = element->toStructSettings(generator);
+        const bool differs = read == nullptr || !generator->findDeviceInfoStruct(name)->equals(read);
         delete read;
         if (differs) {
             match = false;

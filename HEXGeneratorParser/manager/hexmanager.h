@@ -58,6 +58,15 @@ public:
     // Whether "fs_to_read.hex" holds such an area; `whole` tells whether it holds the whole
     // image (the write went through all the same).
     bool readAreaIsInterruptedWrite(bool* whole = nullptr) const;
+    // After an import whose version values chose no hardware-specific definitions: true when
+    // the image lacked the hardware-version struct that would have chosen them (a profile area
+    // left incomplete, such as by a write cut short), false when it held a hardware version
+    // that none fits.
+    bool lastImageLackedHardwareVersion() const;
+    // True when the last device check (compareVantorelAndVX) could not read "fs_to_read.hex"
+    // as an Intel HEX image: its false verdict is a failed read, not another charger. (An area
+    // that reads but does not parse is a charger's, only not one the check can accept.)
+    bool lastCheckReadFailed() const { return checkReadFailed; }
 
 signals:
     void deleteAllProfiles();
@@ -101,6 +110,9 @@ private:
     bool rowsFitImage(int rows) const;
     // Notes which identity structs an image read from the charger holds.
     void recordIdentity(const QList<ImportProfiles::ParsedFSElement*>& elements);
+    // The element's struct name when it is the version, hardware-version or barcode struct;
+    // empty otherwise. Builds no struct.
+    QString identityNameOf(const ImportProfiles::ParsedFSElement* element) const;
 
     QWidget* parentWidget;
     QListWidget* profileList;
@@ -115,6 +127,7 @@ private:
     // The descriptive names of the version, hardware-version and barcode structs that the
     // last image read from the charger held.
     QStringList identityRead;
+    bool checkReadFailed = false;
 
     // The import under way (passDepth > 0), and a failure of a pass reached through a signal,
     // kept until the emitting pass can throw it.

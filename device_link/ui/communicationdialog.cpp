@@ -138,14 +138,18 @@ void CommunicationDialog::failed() {
         close();
         return;
     }
-    QMessageBox box(this);
+    showFailedBox(this, runTimedOut());
+    close();
+}
+
+void CommunicationDialog::showFailedBox(QWidget* parent, bool timedOut) {
+    QMessageBox box(parent);
     box.setWindowTitle(QStringLiteral("Failed!"));
     box.setIcon(QMessageBox::Warning);
     box.setTextFormat(Qt::RichText);
-    box.setText(runTimedOut() ? ConnectDialog::timedOutText() : ConnectDialog::failureText());
+    box.setText(timedOut ? ConnectDialog::timedOutText() : ConnectDialog::failureText());
     box.addButton(QMessageBox::Ok);
     box.exec();
-    close();
 }
 
 void CommunicationDialog::showMismatch() {

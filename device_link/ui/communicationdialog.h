@@ -51,6 +51,9 @@ public:
     bool runTimedOut() const;
     int getMode() const { return mode; }
 
+    // The box of a failed transfer: what to check, or that the run did not finish in time.
+    static void showFailedBox(QWidget* parent, bool timedOut);
+
 signals:
     void settingsRead();
     void settingsWrite(bool ok);
@@ -58,6 +61,8 @@ signals:
 public slots:
     void write();
     void readSuccess();
+    // The read failed: its run, or the file it left, which cannot be read. The failure look
+    // and box, then settingsWrite(false).
     void readFail();
     void writeSuccess();
     void writeFail();

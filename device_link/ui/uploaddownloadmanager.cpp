@@ -117,10 +117,28 @@ void UploadDownloadManager::showImportError(int code) {
 }
 
 void UploadDownloadManager::showUnsupportedHardware() {
+    if (hexManager->lastImageLackedHardwareVersion()) {
+        showBox(window(), QMessageBox::Critical, incompleteAreaTitle(), incompleteAreaText(),
+                Qt::RichText);
+        return;
+    }
     showBox(window(), QMessageBox::Critical, QStringLiteral("Unsupported Hardware"),
             QStringLiteral("This Vantorel's hardware version is not supported by this version "
                            "of the Vantorel Software Suite. No profiles were read from it, and "
                            "nothing will be written to it."));
+}
+
+QString UploadDownloadManager::incompleteAreaTitle() {
+    return QStringLiteral("Incomplete Profile Area");
+}
+
+QString UploadDownloadManager::incompleteAreaText() {
+    return QStringLiteral(
+        "This Vantorel's profile area is incomplete, most likely because a write to it was cut "
+        "short: its hardware version is missing. No profiles were read from it, and nothing "
+        "will be written to it.<br/><br/>To restore the profile area, update the Vantorel's "
+        "firmware with \"Overwrite Profile Data\" ticked (File &gt; Update Vantorel "
+        "Firmware...), then connect again.");
 }
 
 QString UploadDownloadManager::erasedTitle() {
@@ -226,22 +244,34 @@ void UploadDownloadManager::importFSElements() {
     // After Save Data the read-back's progress dialog has already shown its success look;
     // an image that then fails to import must not be left looking like a success.
     QPointer<CommunicationDialog> readBack = qobject_cast<CommunicationDialog*>(sender());
-    bool whole = false;
-    if (profilesMayBeErased && hexManager->readAreaIsInterruptedWrite(&whole) && !whole) {
-        // What a failed write left on the charger: nothing or the first part of its image.
-        // Importing that would put a shorter list in place of the one still to be written.
+    // While the charger may hold only part of the list, a read that imports nothing changes
+    // nothing: not the connection, not the list, not the unsaved marks, not the allowance.
+    // So the read is reported (settingsRead) only once its image has been imported.
+    const bool rewriteAwaited = profilesMayBeErased;
+    if (rewriteAwaited) {
+        bool whole = false;
+        if (hexManager->readAreaIsInterruptedWrite(&whole) && !whole) {
+            // What a failed write left on the charger: nothing or the first part of its image.
+            // Importing that would put a shorter list in place of the one still to be written.
+            showBox(window(), QMessageBox::Warning, unwrittenAreaTitle(), unwrittenAreaText(),
+                    Qt::RichText);
+            return;
+        }
+    } else {
         emit settingsRead(true);
-        showBox(window(), QMessageBox::Warning, unwrittenAreaTitle(), unwrittenAreaText(),
-                Qt::RichText);
-        return;
     }
-    emit settingsRead(true);
     importedWithHardwareDefinitions = false;
     try {
         hexManager->importFSElements();
     } catch (int code) {
         if (readBack) {
             readBack->showFailure();
+        }
+        if (rewriteAwaited && code == 0) {
+            // A file that cannot be read tells nothing of the charger: a failed read, as if
+            // the uploader had failed.
+            CommunicationDialog::showFailedBox(window(), false);
+            return;
         }
         showImportError(code);
         leaveConnectedState();
@@ -256,6 +286,9 @@ void UploadDownloadManager::importFSElements() {
         showUnsupportedHardware();
         leaveConnectedState();
         return;
+    }
+    if (rewriteAwaited) {
+        emit settingsRead(true);
     }
     // The charger holds readable profiles again, now in the list.
     endRewriteAllowance();
@@ -306,6 +339,13 @@ void UploadDownloadManager::continueWithWrite(bool match) {
     }
     const bool paneSave = dialog->getMode() == CommunicationDialog::WriteSettings;
     disconnect(dialog, SIGNAL(settingsRead()), hexManager, SLOT(compareVantorelAndVX()));
+    if (!match && hexManager->lastCheckReadFailed()) {
+        // The file read cannot be read at all: a failed read, not another charger. Its
+        // outcome is a failed run's (failureKeepsConnection), and nothing is erased or written.
+        disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
+        dialog->readFail();
+        return;
+    }
     if (!match) {
         dialog->showMismatch();
         disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
@@ -324,10 +364,11 @@ void UploadDownloadManager::continueWithWrite(bool match) {
                 QStringLiteral("An error occured while exporting profiles to HEX. Please try "
                                "again."));
         // Nothing runs any more: the dialog leaves its working look and can be closed. The
-        // charger was not touched, so the connection stands.
+        // charger was not touched, so the connection stands, and no outcome will come.
         if (dialog) {
             dialog->showFailure();
         }
+        emit saveDataRefused();
         return;
     }
     if (!paneSave) {

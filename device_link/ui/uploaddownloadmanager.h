@@ -24,13 +24,15 @@ class CommunicationDialog;
 // which switch the main window between the connected and the disconnected state.
 //
 // A device image whose version values choose no hardware-specific definitions is refused: the
-// user is told that the charger's hardware version is not supported, and settingsRead(false)
+// user is told that the charger's hardware version is not supported (or, when the image lacks
+// its hardware-version struct, that its profile area is incomplete), and settingsRead(false)
 // leaves the connected state, so that nothing can be written to it.
 //
 // Both writes, Save Data and the settings pane's save, first read the charger and check that
 // it is the one the suite was connected to (its version, hardware-version and barcode structs
 // equal those read when connecting); another charger shows the mismatch look and nothing is
-// erased or written.
+// erased or written. A read whose file cannot be read (corrupt or cut off) is a failed read,
+// not another charger: the failure look of a failed run, and nothing erased or written.
 //
 // A write that fails once the erase of the profile area has begun may have left the charger
 // without its profiles, or with only the first part of the new image, while the profile list
@@ -40,7 +42,8 @@ class CommunicationDialog;
 // reference of the device check, and a profile area in which every byte is either erased or
 // the byte that such a failed write was sending passes it: that charger, stopped mid-write (a
 // blank area included). Failed transfers keep the connected state, and a Read Data that finds
-// such an area says so and keeps it too. Any other charger is still refused. The allowance
+// such an area says so and keeps it too; a Read Data that imports nothing reports no read, so
+// the unsaved marks stay. Any other charger is still refused. The allowance
 // ends when the list has been written, when a readable image has been imported, at a device
 // mismatch, at Disconnect, at the next Connect and when the port changes.
 //
@@ -64,6 +67,10 @@ public:
     static QString erasedText(bool timedOut = false);
     static QString unwrittenAreaTitle();
     static QString unwrittenAreaText();
+    // The texts of the box of a charger whose image lacks its hardware-version struct, so
+    // that no definitions can be chosen for it (its profile area was left incomplete).
+    static QString incompleteAreaTitle();
+    static QString incompleteAreaText();
 
     // The texts of the import-failure boxes, by error code.
     static QString importErrorTitle(int code);
@@ -78,7 +85,8 @@ signals:
     void settingsWrite(bool written);
     void unitSettingsWrite(bool written);
     void continueWrite();
-    // Save Data was refused before anything was read or written (too many profiles).
+    // Save Data ended without erasing or writing anything and without an outcome of its
+    // write: refused for too many profiles, or the image could not be exported.
     void saveDataRefused();
 
 public slots:

@@ -439,40 +439,57 @@ private slots:
         QCOMPARE(s.list.count(), rows);
     }
 
+    // The version values choose no definitions: a hardware version that none fits, or an
+    // image without the hardware-version struct (the master file's default of it chooses
+    // nothing in its place).
+    void chargerWithoutDefinitionsOffersNothing_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<bool>("lacksHardwareVersion");
+        QTest::newRow("hardware version 3") << "unsupported_hardware.hex" << false;
+        QTest::newRow("only a page counter") << "only_page_counter.hex" << true;
+    }
     void chargerWithoutDefinitionsOffersNothing() {
+        QFETCH(QString, image);
+        QFETCH(bool, lacksHardwareVersion);
         Suite s;
         QVERIFY(s.f.ok());
         s.wireGenerator();
         const QList<ProfileSettings*> rows = addUserRows(s);
-        QVERIFY(s.placeRead("unsupported_hardware.hex"));
+        QVERIFY(s.placeRead(image));
         ModalBoxRecorder boxes;
         QCOMPARE(s.deviceImport(), -1);
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         QCOMPARE(s.sortedSpy.count(), 1);
         QVERIFY(s.f.generator().isMasterLoaded());
         QCOMPARE(s.readSpy.count(), 0);
+        QCOMPARE(s.manager.lastImageLackedHardwareVersion(), lacksHardwareVersion);
         checkUserRowsKept(s, rows);
     }
 
     // -----------------------------------------------------------------------------------
     // Device check
 
+    // A file that is no Intel HEX image is a failed read (readFailed), whatever the charger
+    // holds; an image that reads is compared, and one that does not parse is refused.
     void deviceCheck_data() {
         QTest::addColumn<QString>("image");
         QTest::addColumn<bool>("match");
-        QTest::newRow("same charger") << "full_fsv2.hex" << true;
-        QTest::newRow("same charger, other profiles") << "demo_fsv2.hex" << true;
-        QTest::newRow("other barcode") << "fsv2_other_barcode.hex" << false;
-        QTest::newRow("other hardware version") << "fsv2_other_hardware.hex" << false;
-        QTest::newRow("other version") << "fsv2_other_version.hex" << false;
-        QTest::newRow("unreadable") << "not_hex.hex" << false;
-        QTest::newRow("no file") << "" << false;
-        QTest::newRow("checksum") << "bad_checksum.hex" << false;
+        QTest::addColumn<bool>("readFailed");
+        QTest::newRow("same charger") << "full_fsv2.hex" << true << false;
+        QTest::newRow("same charger, other profiles") << "demo_fsv2.hex" << true << false;
+        QTest::newRow("other barcode") << "fsv2_other_barcode.hex" << false << false;
+        QTest::newRow("other hardware version") << "fsv2_other_hardware.hex" << false << false;
+        QTest::newRow("other version") << "fsv2_other_version.hex" << false << false;
+        QTest::newRow("unreadable") << "not_hex.hex" << false << true;
+        QTest::newRow("cut off") << "truncated_fsv2.hex" << false << true;
+        QTest::newRow("no file") << "" << false << true;
+        QTest::newRow("checksum") << "bad_checksum.hex" << false << false;
     }
 
     void deviceCheck() {
         QFETCH(QString, image);
         QFETCH(bool, match);
+        QFETCH(bool, readFailed);
         Suite s;
         QVERIFY(s.f.ok());
         s.wireGenerator();
@@ -488,6 +505,7 @@ private slots:
         s.manager.compareVantorelAndVX();
         QCOMPARE(s.matchSpy.count(), 1);
         QCOMPARE(s.matchSpy.at(0).at(0).toBool(), match);
+        QCOMPARE(s.manager.lastCheckReadFailed(), readFailed);
         QCOMPARE(s.list.rowProfiles(), rows);
         QCOMPARE(s.list.titleLabels(), labels);
         QCOMPARE(s.deleteSpy.count(), 0);

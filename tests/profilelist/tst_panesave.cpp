@@ -287,6 +287,7 @@ private slots:
         QTest::newRow("another charger") << "mismatch";
         QTest::newRow("erase fails") << "failed";
         QTest::newRow("closed while erasing") << "closed";
+        QTest::newRow("the image cannot be exported") << "export";
     }
     void saveDataMarksFollowTheWrite() {
         QFETCH(QString, outcome);
@@ -312,6 +313,9 @@ private slots:
         } else if (outcome == "closed") {
             QVERIFY(bench->queueFaults(kPort, {"none", "hang"}));
             boxes.answer(QMessageBox::Ok);  // the profiles may be erased
+        } else if (outcome == "export") {
+            QVERIFY(QDir().mkpath(bench->work().filePath("fs_to_write.hex/in-the-way")));
+            boxes.answer(QMessageBox::Ok);  // "Error while uploading!"
         }
         const bool eraseBegan = outcome == "failed" || outcome == "closed";
         const QByteArray held = bench->profileArea(kPort);
@@ -341,6 +345,11 @@ private slots:
                          UploadDownload::UploadDownloadManager::erasedTitle());
                 QTest::qWait(300);
                 QCOMPARE(writes.count(), 0);
+            } else if (outcome == "export") {
+                QVERIFY(boxes.waitForBoxes(1, 15000));
+                QCOMPARE(boxes.seen().last().title, QStringLiteral("Error while uploading!"));
+                QTest::qWait(300);
+                QCOMPARE(writes.count(), 0);
             } else {
                 QVERIFY(settle([&]() { return writes.count() > 0; }));
             }
@@ -353,7 +362,7 @@ private slots:
                 shoot(dialog, "panesave-savedata-dialog-" + outcome);
                 dialog->close();
             }
-            if (!eraseBegan) {
+            if (!eraseBegan && outcome != "export") {
                 QCOMPARE(writes.at(0).at(0).toBool(), outcome == "written");
             }
         }
@@ -377,13 +386,13 @@ private slots:
             QVERIFY(suite->form.saveChangesButton->text().endsWith('*'));
             QCOMPARE(suite->form.viewDeviceSettings->text(), view);
             QCOMPARE(bench->profileArea(kPort), held);
-            QCOMPARE(suite->connected, outcome == "refused" || eraseBegan);
+            QCOMPARE(suite->connected, outcome == "refused" || outcome == "export" || eraseBegan);
             if (outcome == "refused") {
                 QCOMPARE(held, before);
             }
         }
-        // A refused Save Data has no outcome to wait for; one whose erase began leaves it to
-        // the next Save Data.
+        // A refused Save Data, or one whose image could not be exported, has no outcome to
+        // wait for; one whose erase began leaves it to the next Save Data.
         QCOMPARE(suite->pane->isSaveDataOutstanding(), eraseBegan);
     }
 
@@ -501,6 +510,71 @@ private slots:
         QVERIFY(suite->form.saveChangesButton->isEnabled());
         QCOMPARE(suite->pane->getDisplayedSettings(), suite->generator.getGlobalSettings());
         shoot(suite->window.get(), "panesave-failed-" + QString(QTest::currentDataTag()));
+
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        suite->saveData->trigger();
+        QVERIFY(settle([&]() { return writes.count() > 0; }, 30000));
+        QCOMPARE(writes.at(0).at(0).toBool(), true);
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(settle([&]() { return status(dialog) == "Success!"; }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        dialog->close();
+        // Brightness 9 became 2: its byte (image byte 9) and the global settings checksum
+        // (image byte 36, 0x18 + 7).
+        QByteArray expected = TestSupport::readAll(fixture("save_fsv2.bin"));
+        expected[9] = char(0x02);
+        expected[36] = char(0x1F);
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
+        QVERIFY(suite->pane->isSaved());
+        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));
+    }
+
+    // The pane's save is cut mid-write: the charger holds the first part of its image. A Read
+    // Data then imports nothing: of what the cut left, or of a read whose file cannot be read.
+    // The "*" marks, the edited values and the backup of what the charger held stay, and Save
+    // Data then writes the edited values.
+    void readDataAfterACutPaneSaveKeepsTheMarks_data() {
+        QTest::addColumn<QString>("fault");  // of Read Data's read
+        QTest::newRow("what the cut left") << "none";
+        QTest::newRow("a corrupt read") << "corrupt";
+    }
+    void readDataAfterACutPaneSaveKeepsTheMarks() {
+        QFETCH(QString, fault);
+        suite->press(suite->form.viewDeviceSettings);
+        typeBrightness("2");
+        QVERIFY(bench->queueFaults(kPort, {"none", "none", "cut:8"}));
+        TestSupport::ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);  // the profiles may be erased
+        suite->press(suite->form.saveChangesButton);
+        QVERIFY(boxes.waitForBoxes(1, 15000));
+        QTest::qWait(300);
+        QCOMPARE(boxes.seen().at(0).title, UploadDownload::UploadDownloadManager::erasedTitle());
+        QVERIFY(suite->connected);
+        QVERIFY(suite->link->awaitsRewrite());
+
+        QVERIFY(bench->queueFaults(kPort, {fault}));
+        boxes.answer(QMessageBox::Ok);  // nothing imported: the one box says why
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        suite->link->on_readButtonPressed();
+        QVERIFY(boxes.waitForBoxes(2, 15000));
+        QTest::qWait(300);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().at(1).title,
+                 fault == "none" ? UploadDownload::UploadDownloadManager::unwrittenAreaTitle()
+                                 : QStringLiteral("Failed!"));
+        QCOMPARE(reads.count(), 0);
+        QVERIFY(suite->connected);
+        QVERIFY(!suite->pane->isSaved());
+        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
+        QVERIFY(suite->form.saveChangesButton->text().endsWith('*'));
+        QVERIFY(suite->form.viewDeviceSettings->text().endsWith('*'));
+        QCOMPARE(brightness(), QStringLiteral("2"));
+        for (HParser::StructSetting* m : suite->pane->getDeviceSettingsBackup()) {
+            if (m->getName() == "brightness") {
+                QCOMPARE(m->getValueString(), QStringLiteral("9"));
+            }
+        }
+        shoot(suite->window.get(), "panesave-cut-then-read-" + fault);
 
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
         suite->saveData->trigger();

@@ -255,6 +255,49 @@ class DeviceLinkTest : public QObject {
     static QByteArray cutArea(const QByteArray& image, int records) {
         return area(image).left(16 * records) + area(QByteArray()).mid(16 * records);
     }
+    // An Intel HEX file of the first `bytes` bytes of an image (a whole number of words) at
+    // the profile area, as a write cut there leaves the flash: the rest stays erased.
+    QString seedOfFirstBytes(const QByteArray& image, int bytes) {
+        static const int areaStart = 2 * 0x9C00;
+        const QByteArray held = area(image.left(bytes)).left(bytes);
+        QStringList lines{":020000040001F9"};  // the upper address 0x0001
+        for (int at = 0; at < held.size(); at += 16) {
+            const QByteArray data = held.mid(at, 16);
+            const int address = (areaStart + at) & 0xFFFF;
+            QByteArray record;
+            record.append(char(data.size()));
+            record.append(char(address >> 8));
+            record.append(char(address & 0xFF));
+            record.append(char(0));
+            record.append(data);
+            int sum = 0;
+            for (const char c : record) {
+                sum += uchar(c);
+            }
+            record.append(char(-sum & 0xFF));
+            lines << ":" + QString::fromLatin1(record.toHex().toUpper());
+        }
+        lines << ":00000001FF";
+        const QString name = QString("first-%1-bytes.hex").arg(bytes);
+        return bench->work().writeFile(name, lines.join('\n').toLatin1() + '\n')
+                   ? bench->work().filePath(name)
+                   : QString();
+    }
+
+    // A Save Data whose write is cut after its first `records` records (the cable pulled
+    // mid-write): one box, the suite still connected with the list, and the rewrite allowed.
+    void cutSaveData(int records) {
+        QVERIFY(bench->queueFaults(kPort, {"none", "none", "cut:" + QString::number(records)}));
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        suite->link->on_writeButtonPressed();
+        QVERIFY(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, UploadDownloadManager::erasedTitle());
+        QVERIFY(suite->connected);
+        QVERIFY(suite->link->awaitsRewrite());
+    }
 
     // Save Data with a charger on the port that is not the one connected: the mismatch look
     // and no box, nothing run after the read, the flash as it was, and the suite no longer
@@ -412,6 +455,114 @@ private slots:
         QCOMPARE(suite->titles(), QStringList{"Lithium"});
         QCOMPARE(bench->runs(), QStringList{kRead});
     }
+
+private:
+    // A write cut short leaves the first structs of an image on the charger and the rest
+    // erased; a disconnect then ends the rewrite allowance. Read afresh, the charger's image
+    // lacks its hardware-version struct wherever the cut falls before it (it comes after the
+    // profiles): nothing tells which definitions are the charger's, so Connect refuses it,
+    // keeps the list and writes nothing. A cut inside a struct fails the import. A cut after
+    // the hardware version offers every profile with the variant's definitions. The rows: every
+    // struct boundary before the hardware-version struct (from the fixture's struct table), a
+    // few cuts inside structs, and the cut after the hardware version.
+    static void cutChargerRows(const QString& variant) {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<int>("bytes");      // of the image left on the charger
+        QTest::addColumn<QString>("refusal");  // the title of the one box; empty: it connects
+        const QStringList structs =
+            QString::fromLatin1(
+                TestSupport::readAll(imageFixture("full_" + variant + ".structs")))
+                .split('\n', Qt::SkipEmptyParts);
+        QVERIFY(structs.size() > 38);
+        const QString incomplete = UploadDownloadManager::incompleteAreaTitle();
+        const QString importError = "Import from HEX status";
+        // Cut inside these structs too: the device settings, the first statistics, a profile
+        // and the device statistics.
+        const QList<int> cutInside{2, 3, 25, 37};
+        for (int i = 0; i < structs.size(); ++i) {
+            const QStringList f = structs.at(i).split(' ');
+            const int start = f.value(0).toInt(), end = f.value(1).toInt();
+            const int type = f.value(2).toInt();
+            if (type == 16) {
+                // The hardware version is one word: no cut inside it.
+                QTest::newRow("after the hardware version") << variant << end << QString();
+                QTest::newRow("inside the barcode") << variant << end + 4 << importError;
+                return;
+            }
+            QTest::newRow(qPrintable(QString("after struct %1 (type %2)").arg(i).arg(type)))
+                << variant << end << incomplete;
+            if (cutInside.contains(i)) {
+                QTest::newRow(qPrintable(QString("inside struct %1 (type %2)").arg(i).arg(type)))
+                    << variant << start + 4 * ((end - start) / 8) << importError;
+            }
+        }
+        QFAIL("the image has no hardware-version struct");
+    }
+    void cutChargerReadAfresh() {
+        QFETCH(QString, variant);
+        QFETCH(int, bytes);
+        QFETCH(QString, refusal);
+        const QByteArray image = TestSupport::readAll(imageFixture("full_" + variant + ".bin"));
+        QVERIFY(bytes > 0 && bytes < image.size());
+        const QString seed = seedOfFirstBytes(image, bytes);
+        QVERIFY(!seed.isEmpty());
+        bench->addCharger(kPort);
+        QVERIFY(bench->seed(kPort, seed));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 (area(image).left(bytes) + erasedArea().mid(bytes)).toHex(' '));
+        const QByteArray flash = bench->flash(kPort);
+        suite->addNewProfile("Lithium");
+
+        ModalBoxRecorder boxes;
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        if (refusal.isEmpty()) {
+            QVERIFY(connectCharger(reads));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QVERIFY(boxes.seen().isEmpty());
+            QCOMPARE(bools(reads), QList<bool>{true});
+            QVERIFY(suite->connected);
+            const QString definitions = variant == "24v"   ? "24V_rev7.vx"
+                                        : variant == "72v" ? "72V_rev7.vx"
+                                                           : "48V_FSv2.vx";
+            QCOMPARE(suite->generator.getVXFilePath(), definitions);
+            QCOMPARE(suite->list->count(), 17);
+            return;
+        }
+        if (refusal == UploadDownloadManager::incompleteAreaTitle()) {
+            TransferTests::BoxShots shots("devicelink-incomplete-area");
+            QVERIFY2(connectRefused(boxes, reads), qPrintable(boxes.problems()));
+        } else {
+            QVERIFY2(connectRefused(boxes, reads), qPrintable(boxes.problems()));
+        }
+        QCOMPARE(boxes.seen().size(), 1);
+        const ModalBoxRecorder::Box& box = boxes.seen().at(0);
+        QCOMPARE(box.title, refusal);
+        if (refusal == UploadDownloadManager::incompleteAreaTitle()) {
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.text, UploadDownloadManager::incompleteAreaText());
+            QVERIFY(box.text.contains("incomplete"));
+            QVERIFY(box.text.contains("Overwrite Profile Data"));
+        }
+        QCOMPARE(bools(reads), (QList<bool>{true, false}));
+        // Not connected, nothing offered, the list as it was; Save Data has no charger to
+        // write to, and nothing was written.
+        QVERIFY(!suite->connected);
+        QVERIFY(!suite->link->awaitsRewrite());
+        QVERIFY(suite->generator.isMasterLoaded());
+        QCOMPARE(suite->strictImports, 0);
+        QCOMPARE(suite->titles(), QStringList{"Lithium"});
+        QCOMPARE(bench->runs(), QStringList{kRead});
+        QCOMPARE(bench->flash(kPort), flash);
+        QVERIFY(!bench->work().exists("fs_to_write.hex"));
+    }
+
+private slots:
+    void cutChargerReadAfresh24V_data() { cutChargerRows("24v"); }
+    void cutChargerReadAfresh24V() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh72V_data() { cutChargerRows("72v"); }
+    void cutChargerReadAfresh72V() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh48V_data() { cutChargerRows("fsv2"); }
+    void cutChargerReadAfresh48V() { cutChargerReadAfresh(); }
 
     void readDataBeforeAnyConnect() {
         QVERIFY(startCharger(fixture("save_fsv2.hex")));
@@ -641,7 +792,8 @@ private slots:
         }
     }
 
-    // The image cannot be written to "fs_to_write.hex": the box, nothing erased or written.
+    // The image cannot be written to "fs_to_write.hex": the box, nothing erased or written,
+    // and no outcome of a write will come (saveDataRefused says so).
     void saveDataExportFails() {
         QVERIFY(startCharger(fixture("save_fsv2.hex")));
         QVERIFY(connectOk());
@@ -650,6 +802,7 @@ private slots:
         ModalBoxRecorder boxes;
         boxes.answer(QMessageBox::Ok);
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        QSignalSpy refused(suite->link, SIGNAL(saveDataRefused()));
         suite->link->on_writeButtonPressed();
         QPointer<CommunicationDialog> dialog = progressDialog();
         QVERIFY(boxes.waitForBoxes(1, 15000));
@@ -662,6 +815,7 @@ private slots:
         QCOMPARE(bench->runs(), (QStringList{kRead, kRead}));
         QCOMPARE(bench->flash(kPort), flash);
         QCOMPARE(writes.count(), 0);
+        QCOMPARE(refused.count(), 1);
         // The dialog shows the failure and can be closed; closing it reports nothing, and a
         // later verdict is ignored.
         QVERIFY(dialog);
@@ -748,7 +902,7 @@ private:
         const bool hang = fault == "hang";
         const bool badFile = fault == "truncated" || fault == "corrupt";
         const bool afterErase = step == 1 || step == 2;
-        if (!hang && !(badFile && step == 0) && !afterErase) {
+        if (!hang && !afterErase) {
             boxes.answer(QMessageBox::Ok);
         }
         if (afterErase) {
@@ -757,11 +911,15 @@ private:
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
         QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
         QStringList looks;
+        bool mismatchLook = false;
         suite->link->on_writeButtonPressed();
         QPointer<CommunicationDialog> dialog = progressDialog();
         QVERIFY(dialog);
-        connect(dialog, &CommunicationDialog::settingsWrite, this,
-                [&]() { looks << status(dialog); });
+        connect(dialog, &CommunicationDialog::settingsWrite, this, [&]() {
+            looks << status(dialog);
+            mismatchLook = mismatchLook || dialog->findChild<QLabel*>("errorIcon")->text() ==
+                                               "Communication Error!";
+        });
         const int runsAtFault = 2 + step;  // the connect's read comes first
         if (hang) {
             QVERIFY(settle(
@@ -779,8 +937,9 @@ private:
         }
         QTest::qWait(300);
 
-        // One report of the failure: a failed transfer, the failed device check, or (for a
-        // read-back that cannot be imported) the import's box and the disconnect.
+        // One report of the failure: a failed transfer (a read whose file cannot be read
+        // among them), or (for a read-back that cannot be imported) the import's box and the
+        // disconnect.
         const QList<bool> written = bools(writes);
         if (step == 3) {
             QCOMPARE(written.value(0), true);  // the write itself went through
@@ -801,8 +960,10 @@ private:
             QCOMPARE(written, QList<bool>{false});
             QCOMPARE(reads.count(), 0);
         }
-        QCOMPARE(boxes.seen().size(), hang || (badFile && step == 0) ? int(afterErase) : 1);
-        if (!hang && !badFile && !afterErase) {
+        // A file that cannot be read is a failed read, not another charger.
+        QVERIFY(!mismatchLook);
+        QCOMPARE(boxes.seen().size(), hang ? int(afterErase) : 1);
+        if (!hang && !afterErase && !(badFile && step == 3)) {
             QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
         }
         if (afterErase) {
@@ -1036,22 +1197,14 @@ private slots:
         editTheList();
         const QStringList titles = suite->titles();
         const QByteArray written = TestSupport::readAll(fixture("save_fsv2_written.bin"));
-        QVERIFY(bench->queueFaults(kPort, {"none", "none", "cut:" + QString::number(records)}));
 
         TransferTests::UploaderPids pids(&suite->window);
         TransferTests::BoxShots shots(QString("devicelink-cut-") + QTest::currentDataTag());
-        {
-            ModalBoxRecorder boxes;
-            boxes.answer(QMessageBox::Ok);
-            suite->link->on_writeButtonPressed();
-            QVERIFY(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }));
-            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-            QCOMPARE(boxes.seen().size(), 1);
-            QCOMPARE(boxes.seen().at(0).title, UploadDownloadManager::erasedTitle());
+        cutSaveData(records);
+        if (QTest::currentTestFailed()) {
+            return;
         }
         QCOMPARE(bench->profileArea(kPort).toHex(' '), cutArea(written, records).toHex(' '));
-        QVERIFY(suite->connected);
-        QVERIFY(suite->link->awaitsRewrite());
         QCOMPARE(suite->titles(), titles);
 
         if (then == "other charger") {
@@ -1105,29 +1258,207 @@ private slots:
         QVERIFY(pids.allGone());
     }
 
+    // After a cut, a read whose file cannot be read (the uploader's file corrupt or cut off)
+    // tells nothing of the charger: a failed read, as if the uploader had failed. Save Data,
+    // Read Data and the pane's save show the failure look of a failed run and its one box,
+    // erase and write nothing, and keep the connection, the list and the rewrite allowance;
+    // the next clean Save Data writes the list byte for byte.
+    void unreadableReadAfterACut_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("fault");  // of the read
+        for (const char* road : {"save data", "read data", "pane save"}) {
+            for (const char* fault : {"corrupt", "truncated"}) {
+                QTest::newRow(qPrintable(QString("%1, %2 read").arg(road, fault)))
+                    << QString(road) << QString(fault);
+            }
+        }
+    }
+    void unreadableReadAfterACut() {
+        QFETCH(QString, road);
+        QFETCH(QString, fault);
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        editTheList();
+        const QStringList titles = suite->titles();
+        cutSaveData(16);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const QByteArray cut = bench->flash(kPort);
+        QVERIFY(bench->queueFaults(kPort, {fault}));
+
+        TransferTests::BoxShots shots("devicelink-unreadable-" + QString(road).replace(' ', '-') +
+                                      "-" + fault);
+        QPointer<CommunicationDialog> dialog;
+        QString lookUnderTheBox, errorIconUnderTheBox;
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok, [&]() {
+            lookUnderTheBox = status(dialog);
+            errorIconUnderTheBox =
+                dialog ? dialog->findChild<QLabel*>("errorIcon")->text() : QString();
+        });
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        const int runsBefore = bench->runs().size();
+        if (road == "read data") {
+            suite->link->on_readButtonPressed();
+        } else if (road == "save data") {
+            suite->link->on_writeButtonPressed();
+        } else {
+            suite->importer.sendProfilesToUploader();
+        }
+        dialog = progressDialog();
+        QVERIFY(dialog);
+        QVERIFY(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        QCOMPARE(boxes.seen().at(0).text, ConnectDialog::failureText());
+        if (road != "read data") {
+            // The failure look, not the mismatch look.
+            QCOMPARE(lookUnderTheBox, QString("Failed!"));
+            QVERIFY(errorIconUnderTheBox != "Communication Error!");
+        }
+        QCOMPARE(writes.count(), 0);
+        QCOMPARE(unitWrites.count(), 0);
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
+        QCOMPARE(bench->flash(kPort), cut);
+        QVERIFY(suite->connected);
+        QVERIFY(suite->link->awaitsRewrite());
+        QCOMPARE(suite->titles(), titles);
+
+        ModalBoxRecorder none;
+        QVERIFY(saveSucceeds());
+        QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 area(TestSupport::readAll(fixture("save_fsv2_written.bin"))).toHex(' '));
+        QVERIFY(!suite->link->awaitsRewrite());
+    }
+
+    // Every image that failed writes of one allowance were sending counts: a cut leaves part
+    // of the edited list's image; the list is edited back, and a Save Data whose erase fails
+    // before erasing anything leaves the charger holding that cut of the older image. Save
+    // Data then still takes the charger for the one connected, and writes the list.
+    void everyImageOfTheAllowanceCounts() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        const QStringList original = suite->titles();
+        editTheList();
+        cutSaveData(16);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const QByteArray older = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        const QByteArray held = bench->profileArea(kPort);
+        QCOMPARE(held.toHex(' '), cutArea(older, 16).toHex(' '));
+
+        // Back to the charger's own list, whose image is "save_fsv2.bin".
+        suite->row(2)->getProfileSettings()->getSettings()->getSetting("title")->setValue(
+            QString("Lead"));
+        suite->moveRow(0, 3);
+        QCOMPARE(suite->titles(), original);
+        // What the charger holds is not part of that image alone: a byte written by the cut
+        // is neither erased nor what the newer image puts there.
+        const QByteArray newer = writtenArea();
+        bool partOfNewer = true;
+        for (int i = 0; i < held.size(); ++i) {
+            const bool erased = uchar(held.at(i)) == (i % 4 == 3 ? 0x00 : 0xFF);
+            partOfNewer = partOfNewer && (erased || held.at(i) == newer.at(i));
+        }
+        QVERIFY(!partOfNewer);
+
+        QVERIFY(bench->queueFaults(kPort, {"none", "exit:3"}));  // the erase fails at once
+        {
+            ModalBoxRecorder boxes;
+            boxes.answer(QMessageBox::Ok);
+            suite->link->on_writeButtonPressed();
+            QVERIFY(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().at(0).title, UploadDownloadManager::erasedTitle());
+        }
+        QCOMPARE(bench->profileArea(kPort), held);
+        QVERIFY(suite->link->awaitsRewrite());
+
+        ModalBoxRecorder none;
+        QVERIFY(saveSucceeds());
+        QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), newer.toHex(' '));
+        QCOMPARE(suite->titles(), original);
+        QVERIFY(!suite->link->awaitsRewrite());
+    }
+
+    // The write went through but was reported failed (the link dropped after its last
+    // record): the charger holds the whole image. Read Data under the allowance imports it
+    // as any readable image: the list is the charger's again and the allowance ends.
+    void wholeImageUnderTheAllowanceIsImported() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        editTheList();
+        const QStringList titles = suite->titles();
+        cutSaveData(1000);  // more records than the image has
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const QByteArray written = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(written).toHex(' '));
+        QList<ProfileSettings*> before;
+        for (int i = 0; i < suite->list->count(); ++i) {
+            before << suite->row(i)->getProfileSettings();
+        }
+
+        ModalBoxRecorder boxes;
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        const int imports = suite->strictImports;
+        suite->link->on_readButtonPressed();
+        QVERIFY(settle([&]() { return reads.count() > 0; }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(bools(reads), QList<bool>{true});
+        QCOMPARE(suite->strictImports, imports + 1);
+        QVERIFY(suite->connected);
+        QVERIFY(!suite->link->awaitsRewrite());
+        // New rows, read from the charger: the edited list, numbered by row.
+        QCOMPARE(suite->titles(), titles);
+        for (int i = 0; i < suite->list->count(); ++i) {
+            QVERIFY(!before.contains(suite->row(i)->getProfileSettings()));
+            QCOMPARE(value(suite->row(i)->getProfileSettings(), "profile_id"), QString::number(i));
+        }
+    }
+
     // ---- the settings pane's save ------------------------------------------------------
 
     // The pane's save reads the charger first and runs Save Data's device check: the same
     // charger is erased and written; another one on the port shows the mismatch look, and
-    // nothing is erased or written.
+    // nothing is erased or written. A read whose file cannot be read is a failed read: the
+    // failure look and box of a failed run, nothing erased or written.
     void settingsPaneSave_data() {
         QTest::addColumn<QString>("other");  // the charger that takes the port (none: the same)
         QTest::newRow("the same charger") << QString();
         QTest::newRow("another barcode") << fixture("other_fsv2.hex");
         QTest::newRow("another hardware version") << fixture("other_hw_fsv2.hex");
         QTest::newRow("a blank charger") << QString("blank");
+        QTest::newRow("a corrupt read") << QString("corrupt");
+        QTest::newRow("a truncated read") << QString("truncated");
     }
     void settingsPaneSave() {
         QFETCH(QString, other);
         QVERIFY(startCharger(fixture("save_fsv2.hex")));
         QVERIFY(connectOk());
-        if (!other.isEmpty()) {
+        const bool failedRead = other == "corrupt" || other == "truncated";
+        if (failedRead) {
+            QVERIFY(bench->queueFaults(kPort, {other}));
+        } else if (!other.isEmpty()) {
             QVERIFY(startCharger(other == "blank" ? QString() : other));
         }
         const QByteArray flash = bench->flash(kPort);
         QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
         ModalBoxRecorder boxes;
+        if (failedRead) {
+            boxes.answer(QMessageBox::Ok);
+        }
         const int runsBefore = bench->runs().size();
         // The pane's save: the profiles of the last read, rebuilt, with the device settings.
         suite->importer.sendProfilesToUploader();
@@ -1135,6 +1466,18 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(settle([&]() { return unitWrites.count() > 0; }));
         QCOMPARE(writes.count(), 0);
+        if (failedRead) {
+            QVERIFY(settle([&]() { return boxes.allAnswered() && dialog.isNull(); }));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+            QCOMPARE(boxes.seen().at(0).text, ConnectDialog::failureText());
+            QCOMPARE(bools(unitWrites), QList<bool>{false});
+            QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
+            QCOMPARE(bench->flash(kPort), flash);
+            QVERIFY(!suite->connected);
+            return;
+        }
         QVERIFY(boxes.seen().isEmpty());
         if (other.isEmpty()) {
             QCOMPARE(bools(unitWrites), QList<bool>{true});
