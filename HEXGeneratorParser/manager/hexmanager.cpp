@@ -372,7 +372,8 @@ void HEXManager::compareVantorelAndVX() {
         ++deviceStructsRead;
         missing.removeAll(name);
         HParser::StructSettings* read = element->toStructSettings(generator);
-        const bool differs = read == nullptr || !generator->findDeviceInfoStruct(name)->equals(read);
+        const bool differs =
+            read == nullptr || !generator->findDeviceInfoStruct(name)->equals(read);
         delete read;
         if (differs) {
             match = false;

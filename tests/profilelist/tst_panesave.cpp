@@ -153,6 +153,25 @@ class PaneSaveTest : public QObject {
     QString brightness() const {
         return suite->generator.getGlobalSettings()->getSetting("brightness")->getValueString();
     }
+    // Save Data with brightness 9 edited to 2: the charger then holds the list with it, and the
+    // marks go. Brightness is image byte 9; the global settings checksum (image byte 36) goes
+    // from 0x18 to 0x1F.
+    void saveDataWritesBrightness2(TestSupport::ModalBoxRecorder& boxes) {
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        suite->saveData->trigger();
+        QVERIFY(settle([&]() { return writes.count() > 0; }, 30000));
+        QCOMPARE(writes.at(0).at(0).toBool(), true);
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(settle([&]() { return status(dialog) == "Success!"; }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        dialog->close();
+        QByteArray expected = TestSupport::readAll(fixture("save_fsv2.bin"));
+        expected[9] = char(0x02);
+        expected[36] = char(0x1F);
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
+        QVERIFY(suite->pane->isSaved());
+        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));
+    }
 
 private slots:
     void initTestCase() {
@@ -511,22 +530,7 @@ private slots:
         QCOMPARE(suite->pane->getDisplayedSettings(), suite->generator.getGlobalSettings());
         shoot(suite->window.get(), "panesave-failed-" + QString(QTest::currentDataTag()));
 
-        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
-        suite->saveData->trigger();
-        QVERIFY(settle([&]() { return writes.count() > 0; }, 30000));
-        QCOMPARE(writes.at(0).at(0).toBool(), true);
-        QPointer<CommunicationDialog> dialog = progressDialog();
-        QVERIFY(settle([&]() { return status(dialog) == "Success!"; }));
-        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        dialog->close();
-        // Brightness 9 became 2: its byte (image byte 9) and the global settings checksum
-        // (image byte 36, 0x18 + 7).
-        QByteArray expected = TestSupport::readAll(fixture("save_fsv2.bin"));
-        expected[9] = char(0x02);
-        expected[36] = char(0x1F);
-        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
-        QVERIFY(suite->pane->isSaved());
-        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));
+        saveDataWritesBrightness2(boxes);
     }
 
     // The pane's save is cut mid-write: the charger holds the first part of its image. A Read
@@ -576,22 +580,7 @@ private slots:
         }
         shoot(suite->window.get(), "panesave-cut-then-read-" + fault);
 
-        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
-        suite->saveData->trigger();
-        QVERIFY(settle([&]() { return writes.count() > 0; }, 30000));
-        QCOMPARE(writes.at(0).at(0).toBool(), true);
-        QPointer<CommunicationDialog> dialog = progressDialog();
-        QVERIFY(settle([&]() { return status(dialog) == "Success!"; }));
-        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        dialog->close();
-        // Brightness 9 became 2: its byte (image byte 9) and the global settings checksum
-        // (image byte 36, 0x18 + 7).
-        QByteArray expected = TestSupport::readAll(fixture("save_fsv2.bin"));
-        expected[9] = char(0x02);
-        expected[36] = char(0x1F);
-        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
-        QVERIFY(suite->pane->isSaved());
-        QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));
+        saveDataWritesBrightness2(boxes);
     }
 };
 

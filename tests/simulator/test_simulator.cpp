@@ -450,7 +450,9 @@ private slots:
         const Result whole = runSim(flashArgs());
         QCOMPARE(whole.exitCode, 0);
         qputenv("VANTOREL_SIM_FAULT", fault.toLatin1());
-        qputenv("VANTOREL_SIM_PAUSE_MS", "20");
+        // A message's two halves are half a pause apart: long enough that a loaded machine
+        // still reads them as two.
+        qputenv("VANTOREL_SIM_PAUSE_MS", cut == "split" ? "120" : "20");
         const Result r = runSim(flashArgs());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, whole.out);  // the bytes are the same, only the writes differ

@@ -467,11 +467,10 @@ private:
     // few cuts inside structs, and the cut after the hardware version.
     static void cutChargerRows(const QString& variant) {
         QTest::addColumn<QString>("variant");
-        QTest::addColumn<int>("bytes");      // of the image left on the charger
+        QTest::addColumn<int>("bytes");        // of the image left on the charger
         QTest::addColumn<QString>("refusal");  // the title of the one box; empty: it connects
         const QStringList structs =
-            QString::fromLatin1(
-                TestSupport::readAll(imageFixture("full_" + variant + ".structs")))
+            QString::fromLatin1(TestSupport::readAll(imageFixture("full_" + variant + ".structs")))
                 .split('\n', Qt::SkipEmptyParts);
         QVERIFY(structs.size() > 38);
         const QString incomplete = UploadDownloadManager::incompleteAreaTitle();
@@ -528,10 +527,10 @@ private:
             QCOMPARE(suite->list->count(), 17);
             return;
         }
-        if (refusal == UploadDownloadManager::incompleteAreaTitle()) {
-            TransferTests::BoxShots shots("devicelink-incomplete-area");
-            QVERIFY2(connectRefused(boxes, reads), qPrintable(boxes.problems()));
-        } else {
+        {
+            TransferTests::BoxShots shots(refusal == UploadDownloadManager::incompleteAreaTitle()
+                                              ? "devicelink-incomplete-area"
+                                              : "devicelink-cut-inside-a-struct");
             QVERIFY2(connectRefused(boxes, reads), qPrintable(boxes.problems()));
         }
         QCOMPARE(boxes.seen().size(), 1);

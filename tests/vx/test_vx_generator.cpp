@@ -354,8 +354,8 @@ private slots:
         QTest::newRow("hardware 0: none") << 0 << 0 << true << true << QString() << 48;
         QTest::newRow("version 1 read, no hardware version")
             << 1 << 1 << true << false << SharedNames::vx48VFSv1File << 48;
-        QTest::newRow("no hardware version read: none") << 2 << 1 << true << false << QString()
-                                                        << 48;
+        QTest::newRow("no hardware version read: none")
+            << 2 << 1 << true << false << QString() << 48;
         QTest::newRow("no version read: the hardware decides")
             << 1 << 2 << false << true << SharedNames::vx24VRev7File << 24;
         QTest::newRow("neither read: none") << 2 << 4 << false << false << QString() << 48;
