@@ -456,113 +456,6 @@ private slots:
         QCOMPARE(bench->runs(), QStringList{kRead});
     }
 
-private:
-    // A write cut short leaves the first structs of an image on the charger and the rest
-    // erased; a disconnect then ends the rewrite allowance. Read afresh, the charger's image
-    // lacks its hardware-version struct wherever the cut falls before it (it comes after the
-    // profiles): nothing tells which definitions are the charger's, so Connect refuses it,
-    // keeps the list and writes nothing. A cut inside a struct fails the import. A cut after
-    // the hardware version offers every profile with the variant's definitions. The rows: every
-    // struct boundary before the hardware-version struct (from the fixture's struct table), a
-    // few cuts inside structs, and the cut after the hardware version.
-    static void cutChargerRows(const QString& variant) {
-        QTest::addColumn<QString>("variant");
-        QTest::addColumn<int>("bytes");        // of the image left on the charger
-        QTest::addColumn<QString>("refusal");  // the title of the one box; empty: it connects
-        const QStringList structs =
-            QString::fromLatin1(TestSupport::readAll(imageFixture("full_" + variant + ".structs")))
-                .split('\n', Qt::SkipEmptyParts);
-        QVERIFY(structs.size() > 38);
-        const QString incomplete = UploadDownloadManager::incompleteAreaTitle();
-        const QString importError = "Import from HEX status";
-        // Cut inside these structs too: the device settings, the first statistics, a profile
-        // and the device statistics.
-        const QList<int> cutInside{2, 3, 25, 37};
-        for (int i = 0; i < structs.size(); ++i) {
-            const QStringList f = structs.at(i).split(' ');
-            const int start = f.value(0).toInt(), end = f.value(1).toInt();
-            const int type = f.value(2).toInt();
-            if (type == 16) {
-                // The hardware version is one word: no cut inside it.
-                QTest::newRow("after the hardware version") << variant << end << QString();
-                QTest::newRow("inside the barcode") << variant << end + 4 << importError;
-                return;
-            }
-            QTest::newRow(qPrintable(QString("after struct %1 (type %2)").arg(i).arg(type)))
-                << variant << end << incomplete;
-            if (cutInside.contains(i)) {
-                QTest::newRow(qPrintable(QString("inside struct %1 (type %2)").arg(i).arg(type)))
-                    << variant << start + 4 * ((end - start) / 8) << importError;
-            }
-        }
-        QFAIL("the image has no hardware-version struct");
-    }
-    void cutChargerReadAfresh() {
-        QFETCH(QString, variant);
-        QFETCH(int, bytes);
-        QFETCH(QString, refusal);
-        const QByteArray image = TestSupport::readAll(imageFixture("full_" + variant + ".bin"));
-        QVERIFY(bytes > 0 && bytes < image.size());
-        const QString seed = seedOfFirstBytes(image, bytes);
-        QVERIFY(!seed.isEmpty());
-        bench->addCharger(kPort);
-        QVERIFY(bench->seed(kPort, seed));
-        QCOMPARE(bench->profileArea(kPort).toHex(' '),
-                 (area(image).left(bytes) + erasedArea().mid(bytes)).toHex(' '));
-        const QByteArray flash = bench->flash(kPort);
-        suite->addNewProfile("Lithium");
-
-        ModalBoxRecorder boxes;
-        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
-        if (refusal.isEmpty()) {
-            QVERIFY(connectCharger(reads));
-            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-            QVERIFY(boxes.seen().isEmpty());
-            QCOMPARE(bools(reads), QList<bool>{true});
-            QVERIFY(suite->connected);
-            const QString definitions = variant == "24v"   ? "24V_rev7.vx"
-                                        : variant == "72v" ? "72V_rev7.vx"
-                                                           : "48V_FSv2.vx";
-            QCOMPARE(suite->generator.getVXFilePath(), definitions);
-            QCOMPARE(suite->list->count(), 17);
-            return;
-        }
-        {
-            TransferTests::BoxShots shots(refusal == UploadDownloadManager::incompleteAreaTitle()
-                                              ? "devicelink-incomplete-area"
-                                              : "devicelink-cut-inside-a-struct");
-            QVERIFY2(connectRefused(boxes, reads), qPrintable(boxes.problems()));
-        }
-        QCOMPARE(boxes.seen().size(), 1);
-        const ModalBoxRecorder::Box& box = boxes.seen().at(0);
-        QCOMPARE(box.title, refusal);
-        if (refusal == UploadDownloadManager::incompleteAreaTitle()) {
-            QCOMPARE(box.icon, QMessageBox::Critical);
-            QCOMPARE(box.text, UploadDownloadManager::incompleteAreaText());
-            QVERIFY(box.text.contains("incomplete"));
-            QVERIFY(box.text.contains("Overwrite Profile Data"));
-        }
-        QCOMPARE(bools(reads), (QList<bool>{true, false}));
-        // Not connected, nothing offered, the list as it was; Save Data has no charger to
-        // write to, and nothing was written.
-        QVERIFY(!suite->connected);
-        QVERIFY(!suite->link->awaitsRewrite());
-        QVERIFY(suite->generator.isMasterLoaded());
-        QCOMPARE(suite->strictImports, 0);
-        QCOMPARE(suite->titles(), QStringList{"Lithium"});
-        QCOMPARE(bench->runs(), QStringList{kRead});
-        QCOMPARE(bench->flash(kPort), flash);
-        QVERIFY(!bench->work().exists("fs_to_write.hex"));
-    }
-
-private slots:
-    void cutChargerReadAfresh24V_data() { cutChargerRows("24v"); }
-    void cutChargerReadAfresh24V() { cutChargerReadAfresh(); }
-    void cutChargerReadAfresh72V_data() { cutChargerRows("72v"); }
-    void cutChargerReadAfresh72V() { cutChargerReadAfresh(); }
-    void cutChargerReadAfresh48V_data() { cutChargerRows("fsv2"); }
-    void cutChargerReadAfresh48V() { cutChargerReadAfresh(); }
-
     void readDataBeforeAnyConnect() {
         QVERIFY(startCharger(fixture("save_fsv2.hex")));
         ModalBoxRecorder boxes;
@@ -1079,6 +972,117 @@ private slots:
         QVERIFY(pids.allGone());
     }
 
+private:
+    // A write cut short leaves the first structs of an image on the charger and the rest
+    // erased; a disconnect then ends the rewrite allowance. Read afresh, the charger's image
+    // lacks its hardware-version struct wherever the cut falls before it (it comes after the
+    // profiles): nothing tells which definitions are the charger's, so Connect refuses it,
+    // keeps the list and writes nothing. A cut inside a struct fails the import. A cut after
+    // the hardware version offers every profile with the variant's definitions. The rows: every
+    // struct boundary before the hardware-version struct (from the fixture's struct table), a
+    // few cuts inside structs, and the cut after the hardware version.
+    static void cutChargerRows(const QString& variant) {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<int>("bytes");        // of the image left on the charger
+        QTest::addColumn<QString>("refusal");  // the title of the one box; empty: it connects
+        const QStringList structs =
+            QString::fromLatin1(TestSupport::readAll(imageFixture("full_" + variant + ".structs")))
+                .split('\n', Qt::SkipEmptyParts);
+        QVERIFY(structs.size() > 38);
+        const QString incomplete = UploadDownloadManager::incompleteAreaTitle();
+        const QString importError = "Import from HEX status";
+        // Cut inside these structs too: the device settings, the first statistics, a profile
+        // and the device statistics.
+        const QList<int> cutInside{2, 3, 25, 37};
+        for (int i = 0; i < structs.size(); ++i) {
+            const QStringList f = structs.at(i).split(' ');
+            const int start = f.value(0).toInt(), end = f.value(1).toInt();
+            const int type = f.value(2).toInt();
+            if (type == 16) {
+                // The hardware version is one word: no cut inside it.
+                QTest::newRow("after the hardware version") << variant << end << QString();
+                QTest::newRow("inside the barcode") << variant << end + 4 << importError;
+                return;
+            }
+            QTest::newRow(qPrintable(QString("after struct %1 (type %2)").arg(i).arg(type)))
+                << variant << end << incomplete;
+            if (cutInside.contains(i)) {
+                QTest::newRow(qPrintable(QString("inside struct %1 (type %2)").arg(i).arg(type)))
+                    << variant << start + 4 * ((end - start) / 8) << importError;
+            }
+        }
+        QFAIL("the image has no hardware-version struct");
+    }
+    void cutChargerReadAfresh() {
+        QFETCH(QString, variant);
+        QFETCH(int, bytes);
+        QFETCH(QString, refusal);
+        const QByteArray image = TestSupport::readAll(imageFixture("full_" + variant + ".bin"));
+        QVERIFY(bytes > 0 && bytes < image.size());
+        const QString seed = seedOfFirstBytes(image, bytes);
+        QVERIFY(!seed.isEmpty());
+        bench->addCharger(kPort);
+        QVERIFY(bench->seed(kPort, seed));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 (area(image).left(bytes) + erasedArea().mid(bytes)).toHex(' '));
+        const QByteArray flash = bench->flash(kPort);
+        suite->addNewProfile("Lithium");
+
+        ModalBoxRecorder boxes;
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        if (refusal.isEmpty()) {
+            QVERIFY(connectCharger(reads));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QVERIFY(boxes.seen().isEmpty());
+            QCOMPARE(bools(reads), QList<bool>{true});
+            QVERIFY(suite->connected);
+            const QString definitions = variant == "24v"   ? "24V_rev7.vx"
+                                        : variant == "72v" ? "72V_rev7.vx"
+                                                           : "48V_FSv2.vx";
+            QCOMPARE(suite->generator.getVXFilePath(), definitions);
+            QCOMPARE(suite->list->count(), 17);
+            return;
+        }
+        {
+            TransferTests::BoxShots shots(refusal == UploadDownloadManager::incompleteAreaTitle()
+                                              ? "devicelink-incomplete-area"
+                                              : "devicelink-cut-inside-a-struct");
+            boxes.answer(QMessageBox::Ok);
+            QVERIFY(connectCharger(reads));
+            // The refusal comes within the import of the read.
+            QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 2, 5000);
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        }
+        QCOMPARE(boxes.seen().size(), 1);
+        const ModalBoxRecorder::Box& box = boxes.seen().at(0);
+        QCOMPARE(box.title, refusal);
+        if (refusal == UploadDownloadManager::incompleteAreaTitle()) {
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.text, UploadDownloadManager::incompleteAreaText());
+            QVERIFY(box.text.contains("incomplete"));
+            QVERIFY(box.text.contains("Overwrite Profile Data"));
+        }
+        QCOMPARE(bools(reads), (QList<bool>{true, false}));
+        // Not connected, nothing offered, the list as it was; Save Data has no charger to
+        // write to, and nothing was written.
+        QVERIFY(!suite->connected);
+        QVERIFY(!suite->link->awaitsRewrite());
+        QVERIFY(suite->generator.isMasterLoaded());
+        QCOMPARE(suite->strictImports, 0);
+        QCOMPARE(suite->titles(), QStringList{"Lithium"});
+        QCOMPARE(bench->runs(), QStringList{kRead});
+        QCOMPARE(bench->flash(kPort), flash);
+        QVERIFY(!bench->work().exists("fs_to_write.hex"));
+    }
+
+private slots:
+    void cutChargerReadAfresh24V_data() { cutChargerRows("24v"); }
+    void cutChargerReadAfresh24V() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh72V_data() { cutChargerRows("72v"); }
+    void cutChargerReadAfresh72V() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh48V_data() { cutChargerRows("fsv2"); }
+    void cutChargerReadAfresh48V() { cutChargerReadAfresh(); }
+
     // After the failed write, neither a Read Data of the erased charger nor a failed Save
     // Data loses the list or the connection; the next good Save Data writes it.
     void theListStaysWritableUntilWritten() {
@@ -1361,12 +1365,12 @@ private slots:
         // What the charger holds is not part of that image alone: a byte written by the cut
         // is neither erased nor what the newer image puts there.
         const QByteArray newer = writtenArea();
-        bool partOfNewer = true;
+        bool fitsNewer = true;
         for (int i = 0; i < held.size(); ++i) {
             const bool erased = uchar(held.at(i)) == (i % 4 == 3 ? 0x00 : 0xFF);
-            partOfNewer = partOfNewer && (erased || held.at(i) == newer.at(i));
+            fitsNewer = fitsNewer && (erased || held.at(i) == newer.at(i));
         }
-        QVERIFY(!partOfNewer);
+        QVERIFY(!fitsNewer);
 
         QVERIFY(bench->queueFaults(kPort, {"none", "exit:3"}));  // the erase fails at once
         {
