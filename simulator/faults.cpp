@@ -73,6 +73,10 @@ void addFaults(const std::string& items, Faults& f) {
         } else if (name == "cut" && !arg.empty() &&
                    arg.find_first_not_of("0123456789") == std::string::npos) {
             f.cutAfter = std::atoi(arg.c_str());
+        } else if (name == "flip" && !arg.empty() &&
+                   arg.find_first_not_of("0123456789") == std::string::npos &&
+                   std::atoi(arg.c_str()) >= 1) {
+            f.flipRecord = std::atoi(arg.c_str());
         } else if (name == "chunks" && parseChunks(arg, f)) {
             // set
         } else {

@@ -22,6 +22,7 @@ struct Faults {
     std::string marker;        // marker:NAME
     int stallAt = -1;          // stall:PERCENT
     int cutAfter = -1;         // cut:N
+    int flipRecord = -1;       // flip:N
     bool errorOutput = false;  // stderr
     bool linger = false;       // linger
     bool chunksSet = false;

@@ -135,6 +135,16 @@ int Run::write() {
     if (!loadHex(cmd.file, bytes, &records)) {
         return kInputFileError;
     }
+    if (faults.flipRecord > 0 && std::size_t(faults.flipRecord) <= records.size()) {
+        // One byte arrives changed: the first data byte of the Nth data record. The run goes
+        // on as if the file had held it.
+        for (const std::uint32_t address : records[std::size_t(faults.flipRecord) - 1]) {
+            if (!isPhantom(address)) {
+                bytes[address] ^= 0x01;
+                break;
+            }
+        }
+    }
     if (faults.cutAfter >= 0) {
         // The link drops after the first records: they are in the flash, the rest of the
         // file never arrives.
@@ -175,8 +185,8 @@ int Run::firmware() {
         out.say("Error: failed to find input file " + cmd.file + "\n");
         return kInputFileError;
     }
-    out.say("Erasing " + hex4(device.firmwareEraseStart) + " to " +
-            hex4(device.firmwareEraseEnd) + "\n");
+    out.say("Erasing " + hex4(device.firmwareEraseStart) + " to " + hex4(device.firmwareEraseEnd) +
+            "\n");
     eraseRange(device.firmwareEraseStart, device.firmwareEraseEnd);
     if (!saveFlash()) {
         return kStateError;
@@ -204,8 +214,7 @@ int Run::firmware() {
         return kStateError;
     }
     if (bad >= 0) {
-        out.say("Error: Flash Write failed at word " + hex4(static_cast<unsigned>(bad / 2)) +
-                "\n");
+        out.say("Error: Flash Write failed at word " + hex4(static_cast<unsigned>(bad / 2)) + "\n");
         return kWriteError;
     }
     out.say("Flash Write success\n");

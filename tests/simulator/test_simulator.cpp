@@ -288,6 +288,46 @@ private slots:
         QCOMPARE(flash().mid(0x1380C, 0x800 - 12), QByteArray::fromHex("FFFFFF00").repeated(509));
     }
 
+    // A write whose one byte arrives changed: the first data byte of the Nth record XOR 0x01.
+    // The run reports success and is judged against the changed byte: over the unerased image
+    // the change clears a bit, which a write can do, so it still succeeds.
+    void flippedWrites_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("writtenBefore");  // the image is in the flash already, unerased
+        QTest::addColumn<QByteArray>("area");     // the first 12 bytes of the profile area after
+        QTest::newRow("first record")
+            << "flip:1" << false << QByteArray::fromHex("102233004455660077889900");
+        QTest::newRow("last record")
+            << "flip:3" << false << QByteArray::fromHex("112233004455660076889900");
+        QTest::newRow("beyond the records")
+            << "flip:4" << false << QByteArray::fromHex("112233004455660077889900");
+        QTest::newRow("over the same image, unerased")
+            << "flip:1" << true << QByteArray::fromHex("102233004455660077889900");
+    }
+    void flippedWrites() {
+        QFETCH(QString, fault);
+        QFETCH(bool, writtenBefore);
+        QFETCH(QByteArray, area);
+        QVERIFY(work->writeFile("fs_to_write.hex",
+                                ":020000040001F9\n"
+                                ":04380000112233005E\n"
+                                ":0438040044556600C1\n"
+                                ":043808007788990024\n"
+                                ":00000001FF\n"));
+        QCOMPARE(runSim(eraseArgs()).exitCode, 0);
+        if (writtenBefore) {
+            QCOMPARE(runSim(writeArgs()).exitCode, 0);
+        }
+        qputenv("VANTOREL_SIM_FAULT", fault.toLatin1());
+        const Result r = runSim(writeArgs());
+        QCOMPARE(r.status, QProcess::NormalExit);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.endsWith("Writing fs_to_write.hex\nFlash Write success\n"),
+                 qPrintable(r.out));
+        QCOMPARE(flash().mid(0x13800, 12).toHex(' '), area.toHex(' '));
+        QCOMPARE(flash().mid(0x1380C, 0x800 - 12), QByteArray::fromHex("FFFFFF00").repeated(509));
+    }
+
     void badWriteFiles_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("message");
