@@ -260,6 +260,15 @@ bool ReadFromHEX::isErased(int index, unsigned char value) {
     return value == (index % 4 == 3 ? 0x00 : 0xFF);
 }
 
+bool ReadFromHEX::erasedFrom(int index) const {
+    for (int i = index; i < int(profileImage.size()); ++i) {
+        if (!isErased(i, profileImage[size_t(i)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 HParser::StructSettings* ReadFromHEX::findStructByType(HParser::Generator* generator, int type) {
     if (generator == nullptr) {
         return nullptr;
@@ -291,6 +300,7 @@ QList<ImportProfiles::ParsedFSElement*> ReadFromHEX::parseFSElements(
     if (profileImage.size() != size_t(imageCapacity) || generator == nullptr) {
         return elements.release();
     }
+    unwrittenStruct = false;
     HexBufferRead reader(profileImage.data(), imageCapacity);
     // The walk ends at an erased type byte or at the end of the profile area.
     while (!reader.atEnd()) {
@@ -300,6 +310,11 @@ QList<ImportProfiles::ParsedFSElement*> ReadFromHEX::parseFSElements(
         }
         const HParser::StructSettings* s = structOfType(generator, type);
         const StructRead read = readMembers(reader, s, type);
+        if (read.expected != read.found && !reader.isOverrun()) {
+            // The word holding the checksum is the struct's last one.
+            const int lastWord = (reader.getPosition() - 1) / 4 * 4;
+            unwrittenStruct = erasedFrom(lastWord);
+        }
         checkStructRead(reader, type, read);
         auto* element = new ImportProfiles::ParsedFSElement();
         element->setValues(read.values);

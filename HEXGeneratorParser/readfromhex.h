@@ -37,6 +37,10 @@ public:
     bool readHEXData(const QByteArray& hexText, int profileStartAddress);
     // Elements in image order; the caller owns them. Throws 1, 2 or 4.
     QList<ImportProfiles::ParsedFSElement*> parseFSElements(HParser::Generator* generator);
+    // After parseFSElements threw 1: whether the struct it stopped at was never written to
+    // its end, as a write cut short leaves it: its last word (the one with its checksum) and
+    // every byte after it read as erased flash.
+    bool stoppedAtUnwrittenStruct() const { return unwrittenStruct; }
     static HParser::StructSettings* findStructByType(HParser::Generator* generator, int type);
     // Whether `value` is what erased flash holds at byte `index` of a profile image: FF in
     // the three data bytes of a word, 0 in its fourth.
@@ -47,9 +51,12 @@ public:
 
 private:
     bool takeProfileImage(int profileStartAddress);
+    // Whether every byte of the profile image from `index` on reads as erased flash.
+    bool erasedFrom(int index) const;
 
     std::vector<unsigned char> flashImage;
     std::vector<unsigned char> profileImage;
+    bool unwrittenStruct = false;
 };
 
 }  // namespace HEXGeneratorParser

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <cstdio>
+#include <memory>
 
 #include "HEXGeneratorParser/hexutility.h"
 #include "HEXGeneratorParser/readfromhex.h"
@@ -73,27 +74,42 @@ void HEXManager::setInterruptedWrites(const QList<QByteArray>& images) {
     interruptedWrites = images;
 }
 
+void HEXManager::setAreasReadBackAfterWrites(const QList<QByteArray>& areas) {
+    areasReadBack = areas;
+}
+
+namespace {
+// The profile image of HEX text (a file's or one held in memory); empty when it cannot be read.
+QByteArray profileImageOf(ReadFromHEX& reader) {
+    const std::vector<unsigned char>& image = reader.getProfileImage();
+    return QByteArray(reinterpret_cast<const char*>(image.data()), int(image.size()));
+}
+}  // namespace
+
 bool HEXManager::readAreaIsInterruptedWrite(bool* whole) const {
     if (whole != nullptr) {
         *whole = false;
     }
-    if (interruptedWrites.isEmpty()) {
+    if (interruptedWrites.isEmpty() && areasReadBack.isEmpty()) {
         return false;
     }
     ReadFromHEX area;
     if (!area.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
         return false;
     }
-    const std::vector<unsigned char>& held = area.getProfileImage();
+    const QByteArray held = profileImageOf(area);
+    if (areasReadBack.contains(held)) {
+        return true;
+    }
     for (const QByteArray& image : interruptedWrites) {
         ReadFromHEX sent;
         if (!sent.readHEXData(image, generator->getProfileStartAddress())) {
             continue;
         }
-        const std::vector<unsigned char>& wanted = sent.getProfileImage();
+        const QByteArray wanted = profileImageOf(sent);
         bool fits = held.size() == wanted.size();
-        for (size_t i = 0; fits && i < held.size(); ++i) {
-            fits = held[i] == wanted[i] || ReadFromHEX::isErased(int(i), held[i]);
+        for (int i = 0; fits && i < held.size(); ++i) {
+            fits = held.at(i) == wanted.at(i) || ReadFromHEX::isErased(i, uchar(held.at(i)));
         }
         if (fits) {
             if (whole != nullptr) {
@@ -103,6 +119,27 @@ bool HEXManager::readAreaIsInterruptedWrite(bool* whole) const {
         }
     }
     return false;
+}
+
+HEXManager::ReadBack HEXManager::readBackHolds(const QByteArray& sentImage,
+                                               QByteArray* found) const {
+    if (found != nullptr) {
+        found->clear();
+    }
+    ReadFromHEX area;
+    if (!area.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
+        return ReadBack::Unreadable;
+    }
+    const QByteArray held = profileImageOf(area);
+    if (found != nullptr) {
+        *found = held;
+    }
+    ReadFromHEX sent;
+    if (!sent.readHEXData(sentImage, generator->getProfileStartAddress())) {
+        // Nothing to compare with: nothing shows that the charger holds the write.
+        return ReadBack::Differs;
+    }
+    return profileImageOf(sent) == held ? ReadBack::Holds : ReadBack::Differs;
 }
 
 bool HEXManager::rowsFitImage(int rows) const {
@@ -183,6 +220,7 @@ void HEXManager::importFSElements() {
                 // Not nested in an import: a device import of its own.
                 ImportRun run;
                 run.fileName = SharedNames::fsToReadFile;
+                run.fromCharger = true;
                 runImport(run);
             } else {
                 runPass();
@@ -204,12 +242,29 @@ void HEXManager::importFSElements() {
     }
     ImportRun run;
     run.fileName = SharedNames::fsToReadFile;
+    run.fromCharger = true;
+    if (!generator->isMasterLoaded()) {
+        // Read while another charger's definitions are loaded: the image may belong to a
+        // charger of another variant, whose structs those definitions cannot all read. Then
+        // it is read as at Connect, from the master definitions.
+        try {
+            runImport(run);
+            return;
+        } catch (int code) {
+            std::printf("Not readable with %s (#%d): reading it with the master definitions\n",
+                        qPrintable(generator->getVXFilePath()), code);
+        }
+        generator->loadMasterVXFile();
+    }
     runImport(run);
 }
 
 bool HEXManager::runImport(const ImportRun& run) {
     const ImportRun outer = currentRun;
     currentRun = run;
+    if (run.fromCharger) {
+        imageIncomplete = false;
+    }
     try {
         PassDepth depth(passDepth);
         runPass();
@@ -219,6 +274,11 @@ bool HEXManager::runImport(const ImportRun& run) {
     }
     const bool finalPassReached = currentRun.finalPassReached;
     currentRun = outer;
+    if (run.fromCharger && !finalPassReached && !generator->isHardwareVersionRead()) {
+        // No definitions were chosen, for want of the hardware version that would choose
+        // them.
+        imageIncomplete = true;
+    }
     return finalPassReached;
 }
 
@@ -227,11 +287,23 @@ void HEXManager::runPass() {
     if (!reader.readHEXFile(currentRun.fileName, generator->getProfileStartAddress())) {
         throw 0;
     }
-    const QList<ImportProfiles::ParsedFSElement*> elements = reader.parseFSElements(generator);
+    QList<ImportProfiles::ParsedFSElement*> elements;
+    try {
+        elements = reader.parseFSElements(generator);
+    } catch (int) {
+        if (currentRun.fromCharger && reader.stoppedAtUnwrittenStruct()) {
+            imageIncomplete = true;
+        }
+        throw;
+    }
     importer->clearElements();
     importer->importFSElements(elements);
 
-    if (generator->isMasterLoaded()) {
+    // From the charger, the definitions are those its version values choose: a charger of
+    // another variant than the one connected loads its own before its profiles are read.
+    if (generator->isMasterLoaded() ||
+        (currentRun.fromCharger &&
+         generator->strictVXFileNameOfImage() != generator->getVXFilePath())) {
         // The generator now loads the definitions chosen by the parsed version values and,
         // when it found some, runs the second pass from within this emission.
         const std::exception_ptr outerFailure = carriedFailure;
@@ -245,11 +317,21 @@ void HEXManager::runPass() {
         return;
     }
 
+    if (currentRun.fromCharger) {
+        const QStringList held = identityNamesOf(elements);
+        const HParser::StructSettings* barcode = generator->getBarcode();
+        if (barcode != nullptr && !held.contains(barcode->getDescriptiveName())) {
+            // The definitions of this charger give it a barcode, and the image holds none:
+            // a write cut short after the hardware version. Writing such a charger would put
+            // the definitions' default barcode in place of its own.
+            std::printf("The Vantorel's image holds no barcode\n");
+            imageIncomplete = true;
+            return;
+        }
+        identityRead = held;
+    }
     // The image has parsed with the definitions that apply: only now may the list go.
     currentRun.finalPassReached = true;
-    if (currentRun.fileName == SharedNames::fsToReadFile) {
-        recordIdentity(elements);
-    }
     if (currentRun.replacesList) {
         emit deleteAllProfiles();
     }
@@ -263,18 +345,16 @@ QString HEXManager::identityNameOf(const ImportProfiles::ParsedFSElement* elemen
     return generator->findDeviceInfoStruct(name) != nullptr ? name : QString();
 }
 
-void HEXManager::recordIdentity(const QList<ImportProfiles::ParsedFSElement*>& elements) {
-    identityRead.clear();
+QStringList HEXManager::identityNamesOf(
+    const QList<ImportProfiles::ParsedFSElement*>& elements) const {
+    QStringList names;
     for (const ImportProfiles::ParsedFSElement* element : elements) {
         const QString name = identityNameOf(element);
-        if (!name.isEmpty() && !identityRead.contains(name)) {
-            identityRead.append(name);
+        if (!name.isEmpty() && !names.contains(name)) {
+            names.append(name);
         }
     }
-}
-
-bool HEXManager::lastImageLackedHardwareVersion() const {
-    return !generator->isHardwareVersionRead();
+    return names;
 }
 
 void HEXManager::on_importFromHEXButtonClicked() {
@@ -334,65 +414,81 @@ void HEXManager::on_importFromHEXButtonClicked() {
 // Device check
 
 void HEXManager::compareVantorelAndVX() {
+    const ChargerCheck verdict = checkCharger();
+    emit vantorelAndVXMatch(verdict == ChargerCheck::SameCharger ||
+                            verdict == ChargerCheck::PartlyWritten);
+}
+
+HEXManager::ChargerCheck HEXManager::checkCharger() {
     std::printf("compare vantorel and vx\n");
     std::fflush(stdout);
-    checkReadFailed = false;
-    if (readAreaIsInterruptedWrite()) {
-        // Every byte is erased or what the failed write to this charger was sending.
-        std::printf("The Vantorel holds what an interrupted write left of its image\n");
-        std::fflush(stdout);
-        emit vantorelAndVXMatch(true);
-        return;
-    }
-    ReadFromHEX reader;
-    if (!reader.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
-        // The file the read left is no Intel HEX image (corrupt, cut off or missing): the read
-        // went wrong, and nothing tells which charger is on the port.
-        checkReadFailed = true;
-        emit vantorelAndVXMatch(false);
-        return;
-    }
-    QList<ImportProfiles::ParsedFSElement*> elements;
-    try {
-        elements = reader.parseFSElements(generator);
-    } catch (int code) {
-        std::printf("Error parsing flashstack elements #%d\n", code);
-        emit vantorelAndVXMatch(false);
-        return;
-    }
-    bool match = true;
-    int deviceStructsRead = 0;
-    QStringList missing = identityRead;
-    for (const ImportProfiles::ParsedFSElement* element : elements) {
-        // Only the version, hardware-version and barcode structs take part.
-        const QString name = identityNameOf(element);
-        if (name.isEmpty()) {
-            continue;
+    lastCheckResult = [this]() {
+        bool whole = false;
+        if (readAreaIsInterruptedWrite(&whole)) {
+            // Every byte is erased or what the failed write to this charger was sending, or
+            // the area is as a read-back after a write to it found it.
+            std::printf("The Vantorel holds what a failed write left of its image\n");
+            return whole ? ChargerCheck::SameCharger : ChargerCheck::PartlyWritten;
         }
-        ++deviceStructsRead;
-        missing.removeAll(name);
-        HParser::StructSettings* read = element->toStructSettings(generator);
-        const bool differs =
-            read == nullptr || !generator->findDeviceInfoStruct(name)->equals(read);
-        delete read;
+        ReadFromHEX reader;
+        if (!reader.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
+            // The file the read left is no Intel HEX image (corrupt, cut off or missing): the
+            // read went wrong, and nothing tells which charger is on the port.
+            return ChargerCheck::ReadFailed;
+        }
+        QList<ImportProfiles::ParsedFSElement*> elements;
+        try {
+            elements = reader.parseFSElements(generator);
+        } catch (int code) {
+            std::printf("Error parsing flashstack elements #%d\n", code);
+            return ChargerCheck::ReadFailed;
+        }
+        // While a failed write awaits its rewrite, an area that does not show which charger
+        // it is must not be taken for another charger: that is the charger still waiting.
+        const bool rewriteAwaited = !interruptedWrites.isEmpty() || !areasReadBack.isEmpty();
+        const HParser::StructSettings* pageCounter = generator->getPageCounter();
+        bool pageCountRead = false;
+        bool differs = false;
+        QStringList held;
+        for (const ImportProfiles::ParsedFSElement* element : elements) {
+            const QString name = element->getValues().value(QStringLiteral("name"));
+            pageCountRead = pageCountRead ||
+                            (pageCounter != nullptr && name == pageCounter->getDescriptiveName());
+            // Only the version, hardware-version and barcode structs take part.
+            const HParser::StructSettings* own = generator->findDeviceInfoStruct(name);
+            if (own == nullptr || differs) {
+                continue;
+            }
+            held.append(name);
+            std::unique_ptr<HParser::StructSettings> read(own->copy());
+            element->applyTo(read.get(), ImportProfiles::ParsedFSElement::MissingText::KeepValue);
+            differs = !own->equals(read.get());
+        }
+        qDeleteAll(elements);
         if (differs) {
-            match = false;
-            break;
+            return ChargerCheck::OtherCharger;
         }
-    }
-    qDeleteAll(elements);
-    if (match && deviceStructsRead == 0) {
-        // Nothing read tells which charger this is.
-        std::printf("No version, hardware version or barcode read from the Vantorel\n");
-        std::fflush(stdout);
-        match = false;
-    } else if (match && !missing.isEmpty()) {
-        // A struct that told the connected charger apart is not there to compare.
-        std::printf("Not read from the Vantorel: %s\n", qPrintable(missing.join(", ")));
-        std::fflush(stdout);
-        match = false;
-    }
-    emit vantorelAndVXMatch(match);
+        QStringList missing = identityRead;
+        for (const QString& name : held) {
+            missing.removeAll(name);
+        }
+        if (held.isEmpty() || !missing.isEmpty()) {
+            // Nothing read tells which charger this is, or a struct that told the connected
+            // charger apart is not there to compare.
+            std::printf("Not read from the Vantorel: %s\n",
+                        held.isEmpty() ? "its version, hardware version and barcode"
+                                       : qPrintable(missing.join(", ")));
+            std::fflush(stdout);
+            return rewriteAwaited ? ChargerCheck::ReadFailed : ChargerCheck::OtherCharger;
+        }
+        if (rewriteAwaited && !pageCountRead) {
+            std::printf("No page count read from the Vantorel\n");
+            return ChargerCheck::ReadFailed;
+        }
+        return ChargerCheck::SameCharger;
+    }();
+    std::fflush(stdout);
+    return lastCheckResult;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -55,18 +55,46 @@ public:
     // which every byte is either erased or the byte that one of them puts there is taken
     // for that charger, stopped mid-write (a blank area included).
     void setInterruptedWrites(const QList<QByteArray>& images);
-    // Whether "fs_to_read.hex" holds such an area; `whole` tells whether it holds the whole
-    // image (the write went through all the same).
+    // The profile areas (2048 bytes each) that read-backs found after writes to the connected
+    // charger whose bytes did not all read back as written; none at first. While there are
+    // any, an area that is exactly one of them is taken for that charger as well: the suite
+    // read it from there right after writing it.
+    void setAreasReadBackAfterWrites(const QList<QByteArray>& areas);
+    // Whether "fs_to_read.hex" holds an area of either kind; `whole` tells whether it holds
+    // the whole image of an interrupted write (the write went through all the same).
     bool readAreaIsInterruptedWrite(bool* whole = nullptr) const;
-    // After an import whose version values chose no hardware-specific definitions: true when
-    // the image lacked the hardware-version struct that would have chosen them (a profile area
-    // left incomplete, such as by a write cut short), false when it held a hardware version
-    // that none fits.
-    bool lastImageLackedHardwareVersion() const;
-    // True when the last device check (compareVantorelAndVX) could not read "fs_to_read.hex"
-    // as an Intel HEX image: its false verdict is a failed read, not another charger. (An area
-    // that reads but does not parse is a charger's, only not one the check can accept.)
-    bool lastCheckReadFailed() const { return checkReadFailed; }
+
+    // What a read of the charger ("fs_to_read.hex") shows, checked against the charger the
+    // suite was connected to.
+    enum class ChargerCheck {
+        SameCharger,    // its version, hardware version and barcode (or the whole image of an
+                        // interrupted write): readable, and the charger connected
+        PartlyWritten,  // what a failed write to the connected charger left (see above)
+        OtherCharger,   // another charger: an identity struct differs, or (while no failed
+                        // write is awaiting its rewrite) one is missing
+        ReadFailed,     // the file is no Intel HEX image, its structs do not parse, or (while
+                        // a rewrite is awaited) it tells nothing of which charger it is: no
+                        // page count, or an identity struct missing
+    };
+    // Runs the device check on "fs_to_read.hex" without emitting anything.
+    ChargerCheck checkCharger();
+    ChargerCheck lastCheck() const { return lastCheckResult; }
+    // True when the last device check's false verdict is a failed read, not another charger.
+    bool lastCheckReadFailed() const { return lastCheckResult == ChargerCheck::ReadFailed; }
+
+    // Whether the charger holds what a write sent: every byte of the area read back into
+    // "fs_to_read.hex" is that of the image sent (Intel HEX text), erased where the image
+    // holds nothing. `found` receives the area read back when it could be read.
+    enum class ReadBack { Holds, Differs, Unreadable };
+    ReadBack readBackHolds(const QByteArray& sentImage, QByteArray* found = nullptr) const;
+
+    // After a device import that imported nothing: true when the image's profile area is
+    // incomplete, as a write cut short leaves it. Either the parse stopped at a struct that
+    // was never written to its end (every byte from its last word on reads as erased), or
+    // the image lacks the hardware-version struct that would have chosen its definitions, or
+    // the barcode struct that the chosen definitions hold. False when it held a hardware
+    // version that no definitions fit, or failed to import for another reason.
+    bool lastImageIncomplete() const { return imageIncomplete; }
 
 signals:
     void deleteAllProfiles();
@@ -85,11 +113,11 @@ public slots:
     // once its emission has returned.
     void importFSElements();
     // Emits vantorelAndVXMatch: whether the version, hardware version and barcode read into
-    // "fs_to_read.hex" equal those of the loaded definitions. An image that holds none of
-    // them (an erased or partly written profile area) cannot show that it comes from the
-    // connected charger: it matches only when it is what an interrupted write left (above).
-    // Nor does one that lacks any of the three that the charger's image held when it was
-    // last read.
+    // "fs_to_read.hex" equal those of the loaded definitions (checkCharger: the same charger
+    // or what a failed write to it left). An image that holds none of them (an erased or
+    // partly written profile area) cannot show that it comes from the connected charger: it
+    // matches only when it is what an interrupted write left (above). Nor does one that lacks
+    // any of the three that the charger's image held when it was last read.
     void compareVantorelAndVX();
 
 private:
@@ -99,6 +127,9 @@ private:
         QString fileName;
         bool replacesList = true;
         QList<int> usedIds;
+        // Read from the charger: its own version values choose the definitions it is
+        // imported with, whatever is loaded.
+        bool fromCharger = false;
         bool finalPassReached = false;
     };
 
@@ -108,8 +139,8 @@ private:
     // One pass over the image of the import under way.
     void runPass();
     bool rowsFitImage(int rows) const;
-    // Notes which identity structs an image read from the charger holds.
-    void recordIdentity(const QList<ImportProfiles::ParsedFSElement*>& elements);
+    // The identity structs that an image read from the charger holds.
+    QStringList identityNamesOf(const QList<ImportProfiles::ParsedFSElement*>& elements) const;
     // The element's struct name when it is the version, hardware-version or barcode struct;
     // empty otherwise. Builds no struct.
     QString identityNameOf(const ImportProfiles::ParsedFSElement* element) const;
@@ -124,10 +155,12 @@ private:
     QString lastFolder;
     int numProfilesAllowed;
     QList<QByteArray> interruptedWrites;
+    QList<QByteArray> areasReadBack;
     // The descriptive names of the version, hardware-version and barcode structs that the
     // last image read from the charger held.
     QStringList identityRead;
-    bool checkReadFailed = false;
+    ChargerCheck lastCheckResult = ChargerCheck::SameCharger;
+    bool imageIncomplete = false;
 
     // The import under way (passDepth > 0), and a failure of a pass reached through a signal,
     // kept until the emitting pass can throw it.

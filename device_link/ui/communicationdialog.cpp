@@ -82,15 +82,11 @@ void CommunicationDialog::readSuccess() {
         return;
     }
     runGoing = false;
-    if (mode == Read) {
+    if (mode == Read && !heldAfterRead) {
         close();
-    } else if (mode == WriteProfiles) {
-        if (readsDone > 0) {
-            ui->bar->setRange(0, 100);
-            ui->bar->setValue(100);
-            ui->status->setText(QStringLiteral("Success!"));
-            ui->okButton->setEnabled(true);
-        }
+    } else if (mode != Read) {
+        // The first read is the device check's, the next the read-back after the write, whose
+        // outcome the controller judges (writeVerified or writeNotVerified).
         ++readsDone;
     }
     emit settingsRead();
@@ -100,19 +96,28 @@ void CommunicationDialog::writeSuccess() {
     if (aborted) {
         return;
     }
-    runGoing = false;
-    written = true;
-    if (mode == WriteSettings) {
-        ui->okButton->setEnabled(true);
-        ui->bar->setRange(0, 100);
-        ui->bar->setValue(100);
-        ui->status->setText(QStringLiteral("Success!"));
-    } else if (mode == WriteProfiles) {
-        ui->bar->setRange(0, 0);
-        ui->status->setText(QStringLiteral("Working..."));
-        read();
+    writeRunDone = true;
+    // Still working: the charger is read back, and only what it then holds tells whether the
+    // write is done.
+    ui->bar->setRange(0, 0);
+    ui->status->setText(QStringLiteral("Working..."));
+    read();
+}
+
+void CommunicationDialog::writeVerified() {
+    if (aborted || written) {
+        return;
     }
+    written = true;
+    ui->bar->setRange(0, 100);
+    ui->bar->setValue(100);
+    ui->status->setText(QStringLiteral("Success!"));
+    ui->okButton->setEnabled(true);
     emit settingsWrite(true);
+}
+
+void CommunicationDialog::writeNotVerified() {
+    failed();
 }
 
 void CommunicationDialog::readFail() {
@@ -162,6 +167,7 @@ void CommunicationDialog::showMismatch() {
         QStringLiteral("This Vantorel doesn't match either the hardware version or the barcode "
                        "of the Vantorel previously connected!"));
     ui->okButton->setEnabled(true);
+    ui->okButton->show();
     // The wrapped sentence needs more height than the working look.
     adjustSize();
 }
@@ -171,6 +177,7 @@ void CommunicationDialog::showFailure() {
     ui->bar->setValue(0);
     ui->status->setText(QStringLiteral("Failed!"));
     ui->okButton->setEnabled(true);
+    ui->okButton->show();
 }
 
 bool CommunicationDialog::profilesMayBeErased() const {

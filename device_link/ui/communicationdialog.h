@@ -13,7 +13,10 @@ namespace UploadDownload {
 // Deletes itself when closed; shows itself when constructed.
 //
 // Both write modes read the profile area first, for the controller's device check (which then
-// starts write()); only Save Data's mode reads it back after the write.
+// starts write()), and read it back after the write. A write is done only once the controller
+// has found that the charger holds it (writeVerified()); until then the dialog shows no
+// success and reports none. A Read Data dialog may be held open after its read
+// (holdAfterRead) while the controller checks which charger it read.
 //
 // Its workers belong to it, so closing it ends a run still going: the uploader is killed
 // without the dialog waiting for it, and the port is free again once it has gone. Such a close
@@ -39,6 +42,9 @@ public:
     // The read image could not be imported (the controller has said why in its own box): the
     // failed look in place of a success look, no box.
     void showFailure();
+    // A read dialog (mode 0) stays open after its read instead of closing itself, until the
+    // controller closes it or gives it a look.
+    void holdAfterRead() { heldAfterRead = true; }
 
     // True while an uploader run of this dialog is going.
     bool isRunGoing() const { return runGoing; }
@@ -49,6 +55,8 @@ public:
     QByteArray image() const;
     // True when the failed run was ended because it did not finish in time.
     bool runTimedOut() const;
+    // True once the write run has gone through: what failed after it is the read-back.
+    bool writeRanThrough() const { return writeRunDone; }
     int getMode() const { return mode; }
 
     // The box of a failed transfer: what to check, or that the run did not finish in time.
@@ -66,6 +74,11 @@ public slots:
     void readFail();
     void writeSuccess();
     void writeFail();
+    // The read-back shows that the charger holds what was written: the success look, then
+    // settingsWrite(true).
+    void writeVerified();
+    // The read-back shows that it does not (or could not be read): a failed write.
+    void writeNotVerified();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -82,7 +95,9 @@ private:
     int readsDone = 0;
     bool runGoing = false;
     bool aborted = false;
+    bool writeRunDone = false;
     bool written = false;
+    bool heldAfterRead = false;
 };
 
 }  // namespace UploadDownload

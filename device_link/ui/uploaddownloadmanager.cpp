@@ -64,6 +64,10 @@ void UploadDownloadManager::on_COMPortChosen(QString chosen) {
 void UploadDownloadManager::on_readButtonPressed() {
     auto* dialog = new CommunicationDialog(window(), CommunicationDialog::Read);
     dialog->setPort(devicePath());
+    if (profilesMayBeErased) {
+        // Which charger was read is checked first: the dialog shows the outcome.
+        dialog->holdAfterRead();
+    }
     connect(dialog, SIGNAL(settingsWrite(bool)), this, SLOT(onReadDone(bool)));
     connect(dialog, SIGNAL(settingsRead()), this, SLOT(importFSElements()));
     dialog->start();
@@ -116,10 +120,14 @@ void UploadDownloadManager::showImportError(int code) {
             importErrorTitle(code), importErrorText(code), code == 4 ? Qt::RichText : Qt::AutoText);
 }
 
+void UploadDownloadManager::showIncompleteArea() {
+    showBox(window(), QMessageBox::Critical, incompleteAreaTitle(), incompleteAreaText(),
+            Qt::RichText);
+}
+
 void UploadDownloadManager::showUnsupportedHardware() {
-    if (hexManager->lastImageLackedHardwareVersion()) {
-        showBox(window(), QMessageBox::Critical, incompleteAreaTitle(), incompleteAreaText(),
-                Qt::RichText);
+    if (hexManager->lastImageIncomplete()) {
+        showIncompleteArea();
         return;
     }
     showBox(window(), QMessageBox::Critical, QStringLiteral("Unsupported Hardware"),
@@ -135,10 +143,39 @@ QString UploadDownloadManager::incompleteAreaTitle() {
 QString UploadDownloadManager::incompleteAreaText() {
     return QStringLiteral(
         "This Vantorel's profile area is incomplete, most likely because a write to it was cut "
-        "short: its hardware version is missing. No profiles were read from it, and nothing "
-        "will be written to it.<br/><br/>To restore the profile area, update the Vantorel's "
-        "firmware with \"Overwrite Profile Data\" ticked (File &gt; Update Vantorel "
-        "Firmware...), then connect again.");
+        "short. No profiles were read from it, and nothing will be written to it.<br/><br/>The "
+        "profiles shown in the list are still in the suite. To keep them, save them to a file "
+        "first: File &gt; Save Profiles to File... (or Save Profiles and Device Settings to "
+        "File...).<br/><br/>To restore the profile area, update the Vantorel's firmware with "
+        "\"Overwrite Profile Data\" ticked (File &gt; Update Vantorel Firmware...), then "
+        "connect again: the Vantorel then holds its factory profiles. Load the saved file with "
+        "File &gt; Load Profiles from File... and press Save Data to write it to the "
+        "Vantorel.");
+}
+
+QString UploadDownloadManager::unverifiedTitle() {
+    return QStringLiteral("Write Not Verified");
+}
+
+QString UploadDownloadManager::unverifiedText(bool differs, bool timedOut) {
+    QString what;
+    if (differs) {
+        what = QStringLiteral(
+            "Reading the Vantorel back after the write found bytes other than those written: "
+            "the Vantorel does not hold what was written to it.");
+    } else if (timedOut) {
+        what = QStringLiteral(
+            "Reading the Vantorel back after the write did not finish in time and was ended: "
+            "the Vantorel is not known to hold what was written to it.");
+    } else {
+        what = QStringLiteral(
+            "The Vantorel could not be read back after the write: it is not known to hold what "
+            "was written to it.");
+    }
+    return what + QStringLiteral(
+                      "<br/><br/>The profiles in the list are kept. Check the connection and "
+                      "that the Vantorel is in bootloader mode, then press Save Data to write "
+                      "them to this Vantorel again.");
 }
 
 QString UploadDownloadManager::erasedTitle() {
@@ -170,7 +207,9 @@ QString UploadDownloadManager::unwrittenAreaText() {
 void UploadDownloadManager::endRewriteAllowance() {
     profilesMayBeErased = false;
     interruptedImages.clear();
+    areasReadBack.clear();
     hexManager->setInterruptedWrites(interruptedImages);
+    hexManager->setAreasReadBackAfterWrites(areasReadBack);
 }
 
 void UploadDownloadManager::leaveConnectedState() {
@@ -187,12 +226,17 @@ bool UploadDownloadManager::failureKeepsConnection(CommunicationDialog* dialog, 
             interruptedImages.append(image);
         }
         hexManager->setInterruptedWrites(interruptedImages);
+        hexManager->setAreasReadBackAfterWrites(areasReadBack);
         const bool timedOut = dialog->runTimedOut();
+        // Past the write run, it was the read-back that did not show the write.
+        const bool readBack = dialog->writeRanThrough();
+        const QString title = readBack ? unverifiedTitle() : erasedTitle();
+        const QString text =
+            readBack ? unverifiedText(readBackDiffered, timedOut) : erasedText(timedOut);
         // The one box of this failure, once the dialog has gone.
-        connect(dialog, &QObject::destroyed, this, [this, timedOut]() {
-            QTimer::singleShot(0, this, [this, timedOut]() {
-                showBox(window(), QMessageBox::Warning, erasedTitle(), erasedText(timedOut),
-                        Qt::RichText);
+        connect(dialog, &QObject::destroyed, this, [this, title, text]() {
+            QTimer::singleShot(0, this, [this, title, text]() {
+                showBox(window(), QMessageBox::Warning, title, text, Qt::RichText);
             });
         });
         return true;
@@ -241,21 +285,50 @@ void UploadDownloadManager::onImportedWithHardwareDefinitions(bool read) {
 }
 
 void UploadDownloadManager::importFSElements() {
+    importReadImage(qobject_cast<CommunicationDialog*>(sender()));
+}
+
+void UploadDownloadManager::importReadImage(CommunicationDialog* reader) {
     // After Save Data the read-back's progress dialog has already shown its success look;
     // an image that then fails to import must not be left looking like a success.
-    QPointer<CommunicationDialog> readBack = qobject_cast<CommunicationDialog*>(sender());
+    QPointer<CommunicationDialog> dialog = reader;
     // While the charger may hold only part of the list, a read that imports nothing changes
     // nothing: not the connection, not the list, not the unsaved marks, not the allowance.
     // So the read is reported (settingsRead) only once its image has been imported.
     const bool rewriteAwaited = profilesMayBeErased;
     if (rewriteAwaited) {
-        bool whole = false;
-        if (hexManager->readAreaIsInterruptedWrite(&whole) && !whole) {
-            // What a failed write left on the charger: nothing or the first part of its image.
-            // Importing that would put a shorter list in place of the one still to be written.
-            showBox(window(), QMessageBox::Warning, unwrittenAreaTitle(), unwrittenAreaText(),
-                    Qt::RichText);
-            return;
+        // Checked as Save Data checks it: only this charger's own readable image replaces
+        // the list that waits for it.
+        const HEXGeneratorParser::HEXManager::ChargerCheck found = hexManager->checkCharger();
+        switch (found) {
+            case HEXGeneratorParser::HEXManager::ChargerCheck::SameCharger:
+                if (dialog && dialog->getMode() == CommunicationDialog::Read) {
+                    dialog->close();
+                }
+                break;
+            case HEXGeneratorParser::HEXManager::ChargerCheck::PartlyWritten:
+                // What a failed write left on the charger: nothing or the first part of its
+                // image. Importing that would put a shorter list in place of the one still to
+                // be written.
+                if (dialog) {
+                    dialog->close();
+                }
+                showBox(window(), QMessageBox::Warning, unwrittenAreaTitle(), unwrittenAreaText(),
+                        Qt::RichText);
+                return;
+            case HEXGeneratorParser::HEXManager::ChargerCheck::OtherCharger:
+                if (dialog) {
+                    dialog->showMismatch();
+                }
+                return;
+            case HEXGeneratorParser::HEXManager::ChargerCheck::ReadFailed:
+                if (dialog) {
+                    // The failure look and box of a failed read (failureKeepsConnection).
+                    dialog->readFail();
+                } else {
+                    CommunicationDialog::showFailedBox(window(), false);
+                }
+                return;
         }
     } else {
         emit settingsRead(true);
@@ -264,8 +337,8 @@ void UploadDownloadManager::importFSElements() {
     try {
         hexManager->importFSElements();
     } catch (int code) {
-        if (readBack) {
-            readBack->showFailure();
+        if (dialog) {
+            dialog->showFailure();
         }
         if (rewriteAwaited && code == 0) {
             // A file that cannot be read tells nothing of the charger: a failed read, as if
@@ -273,15 +346,20 @@ void UploadDownloadManager::importFSElements() {
             CommunicationDialog::showFailedBox(window(), false);
             return;
         }
-        showImportError(code);
+        if (hexManager->lastImageIncomplete()) {
+            showIncompleteArea();
+        } else {
+            showImportError(code);
+        }
         leaveConnectedState();
         return;
     }
     if (!importedWithHardwareDefinitions) {
-        // The version values chose no definitions of this charger: staying connected would
-        // let Save Data write an image without its profiles.
-        if (readBack) {
-            readBack->showFailure();
+        // The version values chose no definitions of this charger, or its area is
+        // incomplete: staying connected would let Save Data write an image without its
+        // profiles, or without its own barcode.
+        if (dialog) {
+            dialog->showFailure();
         }
         showUnsupportedHardware();
         leaveConnectedState();
@@ -340,8 +418,9 @@ void UploadDownloadManager::continueWithWrite(bool match) {
     const bool paneSave = dialog->getMode() == CommunicationDialog::WriteSettings;
     disconnect(dialog, SIGNAL(settingsRead()), hexManager, SLOT(compareVantorelAndVX()));
     if (!match && hexManager->lastCheckReadFailed()) {
-        // The file read cannot be read at all: a failed read, not another charger. Its
-        // outcome is a failed run's (failureKeepsConnection), and nothing is erased or written.
+        // The file read cannot be read or its structs do not parse: a failed read, not
+        // another charger. Its outcome is a failed run's (failureKeepsConnection), and
+        // nothing is erased or written.
         disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
         dialog->readFail();
         return;
@@ -349,7 +428,14 @@ void UploadDownloadManager::continueWithWrite(bool match) {
     if (!match) {
         dialog->showMismatch();
         disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
-        endRewriteAllowance();
+        if (profilesMayBeErased) {
+            // The charger that waits for the list may be put back on the port: the
+            // connection, the list and the allowance stay, and no outcome of a write comes.
+            if (!paneSave) {
+                emit saveDataRefused();
+            }
+            return;
+        }
         if (paneSave) {
             emit unitSettingsWrite(false);
         } else {
@@ -371,12 +457,40 @@ void UploadDownloadManager::continueWithWrite(bool match) {
         emit saveDataRefused();
         return;
     }
-    if (!paneSave) {
-        // The read-back shows what the charger now holds.
-        connect(dialog, SIGNAL(settingsRead()), this, SLOT(importFSElements()));
-    }
+    // The read-back tells whether the charger holds the write.
+    connect(dialog, SIGNAL(settingsRead()), this, SLOT(checkReadBack()));
     emit continueWrite();
     disconnect(this, SIGNAL(continueWrite()), dialog, SLOT(write()));
+}
+
+void UploadDownloadManager::checkReadBack() {
+    QPointer<CommunicationDialog> dialog = qobject_cast<CommunicationDialog*>(sender());
+    if (!dialog) {
+        return;
+    }
+    disconnect(dialog, SIGNAL(settingsRead()), this, SLOT(checkReadBack()));
+    QByteArray found;
+    const HEXGeneratorParser::HEXManager::ReadBack held =
+        hexManager->readBackHolds(dialog->image(), &found);
+    if (held != HEXGeneratorParser::HEXManager::ReadBack::Holds) {
+        // A failed write (failureKeepsConnection). What the charger was found to hold came
+        // from it just now: the next Save Data may write the list over exactly that.
+        const bool differs = held == HEXGeneratorParser::HEXManager::ReadBack::Differs;
+        if (differs && !found.isEmpty() && !areasReadBack.contains(found)) {
+            areasReadBack.append(found);
+        }
+        readBackDiffered = differs;
+        dialog->writeNotVerified();
+        readBackDiffered = false;
+        return;
+    }
+    const bool readBackImported = dialog->getMode() == CommunicationDialog::WriteProfiles;
+    dialog->writeVerified();
+    if (readBackImported && dialog) {
+        // The list shows what the charger now holds. The pane's save only compares: its
+        // profiles and device settings stay as they are.
+        importReadImage(dialog);
+    }
 }
 
 // ---- The settings pane's save -------------------------------------------------------------

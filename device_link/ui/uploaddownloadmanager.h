@@ -28,11 +28,24 @@ class CommunicationDialog;
 // its hardware-version struct, that its profile area is incomplete), and settingsRead(false)
 // leaves the connected state, so that nothing can be written to it.
 //
+// Every image read from a charger is imported with the definitions that its own version
+// values choose: Read Data of a charger of another variant loads that variant's definitions
+// first, as Connect does. An image whose profile area is incomplete (cut off inside a struct,
+// or without the hardware version or the barcode its definitions hold) is refused in the
+// same way as one whose hardware is not supported.
+//
 // Both writes, Save Data and the settings pane's save, first read the charger and check that
 // it is the one the suite was connected to (its version, hardware-version and barcode structs
 // equal those read when connecting); another charger shows the mismatch look and nothing is
-// erased or written. A read whose file cannot be read (corrupt or cut off) is a failed read,
-// not another charger: the failure look of a failed run, and nothing erased or written.
+// erased or written. A read whose file cannot be read (corrupt or cut off) or whose structs do
+// not parse is a failed read, not another charger: the failure look of a failed run, and
+// nothing erased or written.
+//
+// A write is done only when the charger holds it: both writes read the charger back and
+// compare every byte of the area with the image sent. Only then come the success look and
+// settingsWrite(true) or unitSettingsWrite(true). A read-back that differs, or cannot be
+// read, is a failed write (below); the area as that read-back found it then passes the next
+// device check, for it was read from this charger right after writing it.
 //
 // A write that fails once the erase of the profile area has begun may have left the charger
 // without its profiles, or with only the first part of the new image, while the profile list
@@ -41,11 +54,15 @@ class CommunicationDialog;
 // available to write the list again. Until then the charger read when connecting stays the
 // reference of the device check, and a profile area in which every byte is either erased or
 // the byte that such a failed write was sending passes it: that charger, stopped mid-write (a
-// blank area included). Failed transfers keep the connected state, and a Read Data that finds
-// such an area says so and keeps it too; a Read Data that imports nothing reports no read, so
-// the unsaved marks stay. Any other charger is still refused. The allowance
-// ends when the list has been written, when a readable image has been imported, at a device
-// mismatch, at Disconnect, at the next Connect and when the port changes.
+// blank area included). Failed transfers keep the connected state. Read Data first checks the
+// charger as Save Data does: an area such a write left is not imported (a box says so),
+// another charger gets the mismatch look, and a read that does not show which charger it is
+// (no Intel HEX file, structs that do not parse, no page count or an identity struct
+// missing) is a failed read; in each case the connection, the list, the unsaved marks and
+// the allowance stay, so that the charger that waits for the list can be put back and
+// written. Any other charger is still refused by every check. The allowance ends when the
+// list has been written, when a readable image of that charger has been imported, at
+// Disconnect, at the next Connect and when the port changes.
 //
 // The parent is the main window, the parent of every dialog and box opened here; the HEX
 // manager is not owned.
@@ -67,8 +84,13 @@ public:
     static QString erasedText(bool timedOut = false);
     static QString unwrittenAreaTitle();
     static QString unwrittenAreaText();
-    // The texts of the box of a charger whose image lacks its hardware-version struct, so
-    // that no definitions can be chosen for it (its profile area was left incomplete).
+    // The texts of the box of a write whose read-back did not show that the charger holds
+    // what was written: it differed (`differs`), or could not be read (one ended for not
+    // finishing in time says so).
+    static QString unverifiedTitle();
+    static QString unverifiedText(bool differs, bool timedOut = false);
+    // The texts of the box of a charger whose profile area is incomplete (see above): no
+    // definitions can be chosen for it, or writing it would lose its barcode.
     static QString incompleteAreaTitle();
     static QString incompleteAreaText();
 
@@ -109,12 +131,18 @@ private slots:
     void onProfilesWritten(bool written);
     void onSettingsWritten(bool written);
     void onReadDone(bool ok);
+    // The read-back after a write: does the charger hold the image sent?
+    void checkReadBack();
 
 private:
     QWidget* window() const;
     QString devicePath() const;
     void showImportError(int code);
+    void showIncompleteArea();
     void showUnsupportedHardware();
+    // Imports the image just read (Connect, Read Data or the read-back after Save Data),
+    // from the dialog that read it (none for the connect dialog).
+    void importReadImage(CommunicationDialog* dialog);
     // Whether a failed transfer of this dialog keeps the connected state. A write run (Save
     // Data or the pane's save, writeRun) that failed after its erase had begun starts the
     // allowance and shows the erased box once the dialog has gone; any failure keeps the
@@ -136,6 +164,10 @@ private:
     // the images those writes were sending, while it is set.
     bool profilesMayBeErased = false;
     QList<QByteArray> interruptedImages;
+    // The areas that read-backs found after writes that the charger did not hold.
+    QList<QByteArray> areasReadBack;
+    // Set while the failure of a write whose read-back differed is being reported.
+    bool readBackDiffered = false;
 };
 
 }  // namespace UploadDownload

@@ -15,6 +15,7 @@
 #include "profile_editor/rows/profilenamelistwidget.h"
 #include "tests/image/codecfixture.h"
 #include "tests/support/filedialoganswerer.h"
+#include "tests/support/arearecords.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testmain.h"
@@ -439,31 +440,47 @@ private slots:
         QCOMPARE(s.list.count(), rows);
     }
 
-    // The version values choose no definitions: a hardware version that none fits, or an
-    // image without the hardware-version struct (the master file's default of it chooses
-    // nothing in its place).
+    // Nothing is offered when the version values choose no definitions (a hardware version
+    // that none fits, or an image without the hardware-version struct: the master file's
+    // default of it chooses nothing in its place), or when the image is incomplete: cut off
+    // inside a struct, or without the barcode that the definitions it chose hold. The list
+    // keeps its rows.
     void chargerWithoutDefinitionsOffersNothing_data() {
-        QTest::addColumn<QString>("image");
-        QTest::addColumn<bool>("lacksHardwareVersion");
-        QTest::newRow("hardware version 3") << "unsupported_hardware.hex" << false;
-        QTest::newRow("only a page counter") << "only_page_counter.hex" << true;
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<int>("code");  // thrown by the import; -1: none
+        QTest::addColumn<bool>("incomplete");
+        const auto file = [](const char* name) { return TestSupport::readAll(fixture(name)); };
+        const QByteArray full = TestSupport::readAll(fixture("full_fsv2.bin"));
+        QTest::newRow("hardware version 3") << file("unsupported_hardware.hex") << -1 << false;
+        QTest::newRow("only a page counter") << file("only_page_counter.hex") << -1 << true;
+        QTest::newRow("no barcode") << file("fsv2_without_barcode.hex") << -1 << true;
+        // Cut 36 bytes into the device settings (8..40): their last word erased.
+        QTest::newRow("cut inside the device settings")
+            << TestSupport::profileAreaHex(full.left(36)) << 1 << true;
+        // A byte of the device statistics (1560..1600) changed; written structs follow.
+        QByteArray corrupt = full;
+        corrupt[1570] = char(corrupt.at(1570) ^ 0x01);
+        QTest::newRow("a corrupt struct") << TestSupport::profileAreaHex(corrupt) << 1 << false;
     }
     void chargerWithoutDefinitionsOffersNothing() {
-        QFETCH(QString, image);
-        QFETCH(bool, lacksHardwareVersion);
+        QFETCH(QByteArray, image);
+        QFETCH(int, code);
+        QFETCH(bool, incomplete);
         Suite s;
         QVERIFY(s.f.ok());
         s.wireGenerator();
         const QList<ProfileSettings*> rows = addUserRows(s);
-        QVERIFY(s.placeRead(image));
+        QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile, image));
         ModalBoxRecorder boxes;
-        QCOMPARE(s.deviceImport(), -1);
+        QCOMPARE(s.deviceImport(), code);
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        QCOMPARE(s.sortedSpy.count(), 1);
-        QVERIFY(s.f.generator().isMasterLoaded());
         QCOMPARE(s.readSpy.count(), 0);
-        QCOMPARE(s.manager.lastImageLackedHardwareVersion(), lacksHardwareVersion);
+        QCOMPARE(s.manager.lastImageIncomplete(), incomplete);
         checkUserRowsKept(s, rows);
+        // A whole image afterwards is complete again.
+        QVERIFY(s.placeRead("full_fsv2.hex"));
+        QCOMPARE(s.deviceImport(), -1);
+        QVERIFY(!s.manager.lastImageIncomplete());
     }
 
     // -----------------------------------------------------------------------------------
@@ -471,6 +488,59 @@ private slots:
 
     // A file that is no Intel HEX image is a failed read (readFailed), whatever the charger
     // holds; an image that reads is compared, and one that does not parse is refused.
+    // An image read from the charger is imported with the definitions its own version
+    // values choose, whichever are loaded: another variant's charger loads its own first.
+    // The first-generation definitions cannot read the structs of a newer charger (its
+    // hardware version and barcode): then the image is read as at Connect, from the master
+    // definitions.
+    void readOfAnotherVariantLoadsItsDefinitions_data() {
+        QTest::addColumn<QString>("connected");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("strictFile");
+        QTest::addColumn<int>("voltage");
+        // The check of the charger first connected, now with the new definitions: another
+        // charger, or (when those definitions cannot read its structs) a failed read.
+        QTest::addColumn<int>("firstCharger");
+        using C = HEXManager::ChargerCheck;
+        QTest::newRow("72 V after 48 V")
+            << "full_fsv2.hex" << "full_72v.hex" << "72V_rev7.vx" << 72 << int(C::OtherCharger);
+        QTest::newRow("24 V after 72 V")
+            << "full_72v.hex" << "full_24v.hex" << "24V_rev7.vx" << 24 << int(C::OtherCharger);
+        QTest::newRow("first generation after 24 V")
+            << "full_24v.hex" << "full_fsv1.hex" << "48V_FSv1.vx" << 48 << int(C::ReadFailed);
+        QTest::newRow("24 V after the first generation")
+            << "full_fsv1.hex" << "full_24v.hex" << "24V_rev7.vx" << 24 << int(C::OtherCharger);
+    }
+    void readOfAnotherVariantLoadsItsDefinitions() {
+        QFETCH(QString, connected);
+        QFETCH(QString, read);
+        QFETCH(QString, strictFile);
+        QFETCH(int, voltage);
+        QFETCH(int, firstCharger);
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo(connected));
+        QVERIFY(s.f.generator().getVXFilePath() != strictFile);
+        s.readSpy.clear();
+        ModalBoxRecorder boxes;
+        QVERIFY(s.placeRead(read));
+        QCOMPARE(s.deviceImport(), -1);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(s.f.generator().getVXFilePath(), strictFile);
+        QCOMPARE(s.f.generator().getHardwareVoltage(), voltage);
+        QCOMPARE(s.readSpy.count(), 1);
+        QCOMPARE(s.list.count(), 17);
+        // The first profile of each chemistry sits on the variant's own maxima: none refused.
+        QCOMPARE(s.list.titleLabels().mid(0, 3), QStringList({"Nickel", "Lead", "Lithium"}));
+        // The device check now compares with this charger.
+        QVERIFY(s.placeRead(read));
+        QCOMPARE(s.manager.checkCharger(), HEXManager::ChargerCheck::SameCharger);
+        QVERIFY(s.placeRead(connected));
+        QCOMPARE(int(s.manager.checkCharger()), firstCharger);
+    }
+
     void deviceCheck_data() {
         QTest::addColumn<QString>("image");
         QTest::addColumn<bool>("match");
@@ -483,7 +553,7 @@ private slots:
         QTest::newRow("unreadable") << "not_hex.hex" << false << true;
         QTest::newRow("cut off") << "truncated_fsv2.hex" << false << true;
         QTest::newRow("no file") << "" << false << true;
-        QTest::newRow("checksum") << "bad_checksum.hex" << false << false;
+        QTest::newRow("checksum") << "bad_checksum.hex" << false << true;
     }
 
     void deviceCheck() {
@@ -502,6 +572,17 @@ private slots:
             QVERIFY(s.placeRead(image));
         }
         s.deleteSpy.clear();
+        // What an earlier check found does not carry over: an unreadable read comes first.
+        {
+            QFile earlier("earlier.hex");
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("not an Intel HEX file\n");
+        }
+        QVERIFY(QFile::rename(SharedNames::fsToReadFile, "row.hex") || image.isEmpty());
+        QVERIFY(QFile::copy("earlier.hex", SharedNames::fsToReadFile));
+        QCOMPARE(s.manager.checkCharger(), HEXManager::ChargerCheck::ReadFailed);
+        QFile::remove(SharedNames::fsToReadFile);
+        QVERIFY(QFile::rename("row.hex", SharedNames::fsToReadFile) || image.isEmpty());
         s.manager.compareVantorelAndVX();
         QCOMPARE(s.matchSpy.count(), 1);
         QCOMPARE(s.matchSpy.at(0).at(0).toBool(), match);
@@ -563,6 +644,114 @@ private slots:
         s.manager.setInterruptedWrites({});
         s.manager.compareVantorelAndVX();
         QCOMPARE(s.matchSpy.at(1).at(0).toBool(), false);
+    }
+
+    // A read-back found bytes other than those written: while the rewrite is awaited, that
+    // area exactly passes the check (it was read from this charger right after writing it);
+    // one byte more changed does not.
+    void deviceCheckAcceptsTheAreaAReadBackFound() {
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo("full_fsv2.hex"));
+        QByteArray found = TestSupport::readAll(fixture("full_fsv2.bin"));
+        found[20] = char(found.at(20) ^ 0x01);
+        QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile, TestSupport::profileAreaHex(found)));
+        QCOMPARE(s.manager.readBackHolds(TestSupport::readAll(fixture("full_fsv2.hex"))),
+                 HEXManager::ReadBack::Differs);
+        QByteArray area;
+        s.manager.readBackHolds(QByteArray(), &area);
+        QCOMPARE(area.size(), 2048);
+        QCOMPARE(area.left(found.size()), found);
+
+        QCOMPARE(s.manager.checkCharger(), HEXManager::ChargerCheck::ReadFailed);
+        s.manager.setAreasReadBackAfterWrites({area});
+        QCOMPARE(s.manager.checkCharger(), HEXManager::ChargerCheck::PartlyWritten);
+        bool whole = true;
+        QVERIFY(s.manager.readAreaIsInterruptedWrite(&whole));
+        QVERIFY(!whole);
+        found[24] = char(found.at(24) ^ 0x04);
+        QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile, TestSupport::profileAreaHex(found)));
+        QCOMPARE(s.manager.checkCharger(), HEXManager::ChargerCheck::ReadFailed);
+        s.manager.setAreasReadBackAfterWrites({});
+    }
+
+    // Whether the charger holds a write: every byte of the area read back is the image's,
+    // erased where the image holds nothing.
+    void readBackHolds_data() {
+        QTest::addColumn<QByteArray>("readBack");  // "fs_to_read.hex"; empty: none
+        QTest::addColumn<int>("held");
+        const QByteArray sent = TestSupport::readAll(fixture("full_fsv2.bin"));
+        QByteArray changed = sent;
+        changed[100] = char(changed.at(100) ^ 0x80);
+        QTest::newRow("every byte") << TestSupport::profileAreaHex(sent)
+                                    << int(HEXManager::ReadBack::Holds);
+        QTest::newRow("one byte changed") << TestSupport::profileAreaHex(changed)
+                                          << int(HEXManager::ReadBack::Differs);
+        QTest::newRow("a word after the image written")
+            << TestSupport::profileAreaHex(sent + QByteArray::fromHex("01020300"))
+            << int(HEXManager::ReadBack::Differs);
+        QTest::newRow("the last words missing")
+            << TestSupport::profileAreaHex(sent.chopped(8)) << int(HEXManager::ReadBack::Differs);
+        QTest::newRow("no Intel HEX file") << QByteArray("not a HEX file\n")
+                                           << int(HEXManager::ReadBack::Unreadable);
+        QTest::newRow("no file") << QByteArray() << int(HEXManager::ReadBack::Unreadable);
+    }
+    void readBackHolds() {
+        QFETCH(QByteArray, readBack);
+        QFETCH(int, held);
+        Suite s;
+        QVERIFY(s.f.ok());
+        QFile::remove(SharedNames::fsToReadFile);
+        if (!readBack.isEmpty()) {
+            QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile, readBack));
+        }
+        QCOMPARE(int(s.manager.readBackHolds(TestSupport::readAll(fixture("full_fsv2.hex")))),
+                 held);
+    }
+
+    // While a failed write awaits its rewrite, a read that does not show which charger it is
+    // (its structs do not parse, no page count, an identity struct missing) is a failed read,
+    // not another charger; a charger whose identity differs is another charger either way.
+    void deviceCheckWhileARewriteIsAwaited_data() {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<int>("awaited");   // the check while the rewrite is awaited
+        QTest::addColumn<int>("connected");  // the check without a failed write
+        using C = HEXManager::ChargerCheck;
+        const auto file = [](const char* name) { return TestSupport::readAll(fixture(name)); };
+        const QByteArray full = TestSupport::readAll(fixture("full_fsv2.bin"));
+        QTest::newRow("the same charger") << file("full_fsv2.hex") << int(C::SameCharger)
+                                          << int(C::SameCharger);
+        QTest::newRow("another barcode") << file("fsv2_other_barcode.hex") << int(C::OtherCharger)
+                                         << int(C::OtherCharger);
+        QTest::newRow("a checksum") << file("bad_checksum.hex") << int(C::ReadFailed)
+                                    << int(C::ReadFailed);
+        QTest::newRow("no barcode") << file("fsv2_without_barcode.hex") << int(C::ReadFailed)
+                                    << int(C::OtherCharger);
+        QTest::newRow("no identity, no page count")
+            << file("no_page_counter.hex") << int(C::ReadFailed) << int(C::OtherCharger);
+        // The whole image but its page counter, the first word.
+        QTest::newRow("every identity struct, no page count")
+            << TestSupport::profileAreaHex(full.mid(4)) << int(C::ReadFailed)
+            << int(C::SameCharger);
+        QTest::newRow("erased") << file("erased_image.hex") << int(C::PartlyWritten)
+                                << int(C::OtherCharger);
+    }
+    void deviceCheckWhileARewriteIsAwaited() {
+        QFETCH(QByteArray, read);
+        QFETCH(int, awaited);
+        QFETCH(int, connected);
+        Suite s;
+        QVERIFY(s.f.ok());
+        s.wireGenerator();
+        QVERIFY(s.connectTo("full_fsv2.hex"));
+        QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile, read));
+        // A write of one word stopped before it: only the erased area is what it left.
+        s.manager.setInterruptedWrites(
+            {QByteArray(":020000040001F9\n:04380000112233005E\n:00000001FF\n")});
+        QCOMPARE(int(s.manager.checkCharger()), awaited);
+        s.manager.setInterruptedWrites({});
+        QCOMPARE(int(s.manager.checkCharger()), connected);
     }
 
     // An image that lacks one of the identity structs the connected charger's image held

@@ -12,6 +12,7 @@
 #include "HEXGeneratorParser/writetohex.h"
 #include "tests/image/codecfixture.h"
 #include "tests/image/externalhexreader.h"
+#include "tests/support/arearecords.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/testmain.h"
 
@@ -355,6 +356,62 @@ private slots:
             }
         }
         QCOMPARE(got, code);
+    }
+
+    // A parse that stops at a checksum tells whether that struct was never written to its
+    // end: its last word (with its checksum) and every byte after it read as erased, as a
+    // write cut short leaves it. The cuts keep the first bytes of "full_fsv2.bin": page
+    // counter 0..4, version 4..8, device settings 8..40, then statistics of 28 bytes each.
+    void unwrittenStructAtTheFailure_data() {
+        QTest::addColumn<QString>("image");  // a .bin cut to `bytes`, or a whole .hex fixture
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("changed");  // a byte of the image changed as well (-1: none)
+        QTest::addColumn<bool>("unwritten");
+        QTest::newRow("cut inside the device settings") << "full_fsv2.bin" << 32 << -1 << true;
+        QTest::newRow("cut after the first word of the device settings")
+            << "full_fsv2.bin" << 12 << -1 << true;
+        QTest::newRow("cut inside the first statistics") << "full_fsv2.bin" << 48 << -1 << true;
+        // The page counter's value changed: the struct that fails is whole.
+        QTest::newRow("cut inside, an earlier struct changed") << "full_fsv2.bin" << 32 << 1
+                                                               << false;
+        // The checksum word of the device settings written, a byte in it changed.
+        QTest::newRow("cut after a changed struct") << "full_fsv2.bin" << 40 << 20 << false;
+        // The last struct of the image is corrupt and erased flash follows it; its checksum
+        // was written all the same.
+        QTest::newRow("the last struct corrupt") << "bad_checksum.hex" << 0 << -1 << false;
+        QTest::newRow("a struct across the end of the area")
+            << "crossing_the_end.hex" << 0 << -1 << false;
+    }
+    void unwrittenStructAtTheFailure() {
+        QFETCH(QString, image);
+        QFETCH(int, bytes);
+        QFETCH(int, changed);
+        QFETCH(bool, unwritten);
+        CodecFixture f;
+        QVERIFY(f.ok());
+        ReadFromHEX reader;
+        if (image.endsWith(".bin")) {
+            QByteArray held = fixtureBytes(image).left(bytes);
+            QCOMPARE(held.size(), bytes);
+            if (changed >= 0) {
+                held[changed] = char(held.at(changed) ^ 0x01);
+            }
+            QVERIFY(reader.readHEXData(TestSupport::profileAreaHex(held), 0x9C00));
+        } else {
+            QVERIFY(reader.readHEXFile(CodecFixture::fixturePath(image), 0x9C00));
+        }
+        int code = -1;
+        try {
+            qDeleteAll(reader.parseFSElements(&f.generator()));
+        } catch (int c) {
+            code = c;
+        }
+        QCOMPARE(code, 1);
+        QCOMPARE(reader.stoppedAtUnwrittenStruct(), unwritten);
+        // The next parse starts afresh.
+        QVERIFY(reader.readHEXFile(CodecFixture::fixturePath("full_fsv2.hex"), 0x9C00));
+        qDeleteAll(reader.parseFSElements(&f.generator()));
+        QVERIFY(!reader.stoppedAtUnwrittenStruct());
     }
 
     void walkEndsAtTheEndOfTheArea() {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "device_link/core/portenumerator.h"
+#include "tests/support/arearecords.h"
 #include "tests/support/processes.h"
 #include "tests/support/screenshots.h"
 
@@ -154,12 +155,7 @@ QString fixture(const QString& name) {
 }
 
 QByteArray area(const QByteArray& image) {
-    QByteArray out = image;
-    for (int i = 0; i + 3 < out.size(); i += 4) {
-        const char first = out.at(i);
-        out[i] = out.at(i + 2);
-        out[i + 2] = first;
-    }
+    QByteArray out = TestSupport::flashOrder(image);
     while (out.size() < 2048) {
         out += QByteArray::fromHex("FFFFFF00");
     }

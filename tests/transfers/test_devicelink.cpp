@@ -4,6 +4,7 @@
 // Disconnect with restart. The suite around the device link is put together here as the main
 // window wires it: the settings model, the import pipeline, the HEX manager and a profile
 // list of rows.
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <QtTest>
 
 #include "HEXGeneratorParser/manager/hexmanager.h"
@@ -26,6 +28,7 @@
 #include "device_link/ui/uploaddownloadmanager.h"
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
+#include "tests/support/arearecords.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/testmain.h"
 #include "tests/transfers/chargerbench.h"
@@ -68,6 +71,9 @@ public:
     ImportProfiles::ImportProfilesMain importer;
     HEXGeneratorParser::HEXManager hex;
     UploadDownloadManager* link;
+    // Save Data on the toolbar: enabled only while connected, as the main window has it.
+    QAction* saveData;
+    QToolButton* saveButton;
     bool connected = false;
     int disconnects = 0;
     int strictImports = 0;
@@ -76,8 +82,13 @@ public:
         : list(new QListWidget(&window)),
           importer(&window, &generator, nullptr),
           hex(&window, list, loaded(generator), &importer, nullptr),
-          link(new UploadDownloadManager(&hex, &window)) {
+          link(new UploadDownloadManager(&hex, &window)),
+          saveData(new QAction(QStringLiteral("Save Data"), &window)),
+          saveButton(new QToolButton(&window)) {
         ProfileNameListWidget::setProfileList(list);
+        saveButton->setDefaultAction(saveData);
+        saveData->setEnabled(false);
+        connect(saveData, SIGNAL(triggered()), link, SLOT(on_writeButtonPressed()));
         connect(&importer, &ImportProfiles::ImportProfilesMain::profileReadyForImport, this,
                 &Suite::addRow);
         connect(&hex, &HEXGeneratorParser::HEXManager::deleteAllProfiles, this,
@@ -157,6 +168,7 @@ public slots:
             ++disconnects;
             generator.loadMasterVXFile();
         }
+        saveData->setEnabled(connected);
     }
 
 private:
@@ -258,28 +270,8 @@ class DeviceLinkTest : public QObject {
     // An Intel HEX file of the first `bytes` bytes of an image (a whole number of words) at
     // the profile area, as a write cut there leaves the flash: the rest stays erased.
     QString seedOfFirstBytes(const QByteArray& image, int bytes) {
-        static const int areaStart = 2 * 0x9C00;
-        const QByteArray held = area(image.left(bytes)).left(bytes);
-        QStringList lines{":020000040001F9"};  // the upper address 0x0001
-        for (int at = 0; at < held.size(); at += 16) {
-            const QByteArray data = held.mid(at, 16);
-            const int address = (areaStart + at) & 0xFFFF;
-            QByteArray record;
-            record.append(char(data.size()));
-            record.append(char(address >> 8));
-            record.append(char(address & 0xFF));
-            record.append(char(0));
-            record.append(data);
-            int sum = 0;
-            for (const char c : record) {
-                sum += uchar(c);
-            }
-            record.append(char(-sum & 0xFF));
-            lines << ":" + QString::fromLatin1(record.toHex().toUpper());
-        }
-        lines << ":00000001FF";
         const QString name = QString("first-%1-bytes.hex").arg(bytes);
-        return bench->work().writeFile(name, lines.join('\n').toLatin1() + '\n')
+        return bench->work().writeFile(name, TestSupport::profileAreaHex(image.left(bytes)))
                    ? bench->work().filePath(name)
                    : QString();
     }

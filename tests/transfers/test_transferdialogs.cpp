@@ -64,8 +64,9 @@ QList<bool> bools(const QSignalSpy& spy) {
     }
     return out;
 }
-// For a Save Data dialog: the device check after its first read passes, so the dialog is told
-// to write, as the controller does.
+// For a write dialog: the device check after its first read passes, so the dialog is told
+// to write, and the read-back after the write shows that the charger holds it, as the
+// controller finds them.
 void passDeviceCheck(CommunicationDialog* dialog) {
     auto reads = std::make_shared<int>(0);
     QObject::connect(
@@ -73,6 +74,8 @@ void passDeviceCheck(CommunicationDialog* dialog) {
         [dialog, reads]() {
             if (++*reads == 1) {
                 dialog->write();
+            } else {
+                dialog->writeVerified();
             }
         },
         Qt::QueuedConnection);
@@ -469,52 +472,32 @@ private slots:
         QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
     }
 
-    // The pane's save reads first, for the device check, then erases and writes; no
-    // read-back.
-    void writeSettingsMode() {
-        bench->addCharger("COM3");
-        QVERIFY(bench->work().writeFile("fs_to_write.hex", kImage));
-        auto* dialog = new CommunicationDialog(window, 1);
-        QPointer<QDialog> guard = dialog;
-        dialog->setPort("\\\\.\\COM3");
-        QSignalSpy read(dialog, SIGNAL(settingsRead()));
-        QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
-        QVERIFY(dialog->start());
-        QVERIFY(!okButton(dialog)->isEnabled());
-        QVERIFY(settle([&]() { return read.count() > 0; }));
-        // The read waits for the device check.
-        QCOMPARE(write.count(), 0);
-        QCOMPARE(text(dialog, "status"), QString("Working..."));
-        QVERIFY(!okButton(dialog)->isEnabled());
-        QCOMPARE(bench->runs(), QStringList{"-l \\\\.\\COM3"});
-
-        dialog->write();
-        QVERIFY(settle([&]() { return write.count() > 0; }));
-        QCOMPARE(bools(write), QList<bool>{true});
-        QCOMPARE(read.count(), 1);
-        QCOMPARE(text(dialog, "status"), QString("Success!"));
-        QCOMPARE(bar(dialog, "bar"), QString("0..100@100"));
-        QVERIFY(okButton(dialog)->isEnabled());
-        shot(dialog, "progress-mode1-success");
-        QCOMPARE(bench->runs(),
-                 (QStringList{"-l \\\\.\\COM3", "-E \\\\.\\COM3", "-w \\\\.\\COM3"}));
-        QCOMPARE(bench->profileArea("COM3").left(12), QByteArray::fromHex("112233004455660"
-                                                                          "0FFFFFF00"));
-        // OK closes it, and a close after the outcome reports nothing more.
-        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
-        QVERIFY(gone(guard, 2000));
-        QCOMPARE(write.count(), 1);
+    // Both write modes read first, for the device check, then erase and write, then read
+    // back. The dialog shows no success and reports none until the controller has found that
+    // the charger holds the write (writeVerified); if it does not (writeNotVerified), the
+    // write has failed: the failure look, one false, and no box of the dialog's own (the
+    // controller says what that means), then the dialog goes.
+    void writeModesSucceedOnlyWhenTheReadBackHoldsTheWrite_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("settings, held") << 1 << true;
+        QTest::newRow("settings, not held") << 1 << false;
+        QTest::newRow("profiles, held") << 3 << true;
+        QTest::newRow("profiles, not held") << 3 << false;
     }
-
-    void writeProfilesModeShowsSuccessOnlyAfterTheReadBack() {
+    void writeModesSucceedOnlyWhenTheReadBackHoldsTheWrite() {
+        QFETCH(int, mode);
+        QFETCH(bool, held);
         bench->addCharger("COM3");
         QVERIFY(bench->work().writeFile("fs_to_write.hex", kImage));
-        auto* dialog = new CommunicationDialog(window, 3);
+        ModalBoxRecorder boxes;
+        auto* dialog = new CommunicationDialog(window, mode);
         QPointer<QDialog> guard = dialog;
         dialog->setPort("\\\\.\\COM3");
         QSignalSpy read(dialog, SIGNAL(settingsRead()));
         QSignalSpy write(dialog, SIGNAL(settingsWrite(bool)));
         QVERIFY(dialog->start());
+        QVERIFY(!okButton(dialog)->isEnabled());
         QVERIFY(settle([&]() { return read.count() > 0; }));
         // The first read waits for the device check.
         QCOMPARE(read.count(), 1);
@@ -525,18 +508,44 @@ private slots:
 
         dialog->write();
         QVERIFY(settle([&]() { return read.count() > 1; }));
+        // Written and read back: still working until the controller has judged the read-back.
         QCOMPARE(read.count(), 2);
-        QCOMPARE(bools(write), QList<bool>{true});
-        QCOMPARE(text(dialog, "status"), QString("Success!"));
-        QCOMPARE(bar(dialog, "bar"), QString("0..100@100"));
-        QVERIFY(okButton(dialog)->isEnabled());
-        shot(dialog, "progress-mode3-success");
-        QCOMPARE(bench->runs(), (QStringList{"-l \\\\.\\COM3", "-E \\\\.\\COM3", "-w \\\\.\\COM3",
-                                             "-l \\\\.\\COM3"}));
+        QCOMPARE(write.count(), 0);
+        QCOMPARE(text(dialog, "status"), QString("Working..."));
+        QCOMPARE(bar(dialog, "bar").left(5), QString("0..0@"));
+        QVERIFY(!okButton(dialog)->isEnabled());
+        QVERIFY(!dialog->isRunGoing());
+        QVERIFY(dialog->writeRanThrough());
+        QCOMPARE(bench->runs(), (QStringList{"-l \\\\.\\COM3", "-E \\\\.\\COM3",
+                                             "-w \\\\.\\COM3", "-l \\\\.\\COM3"}));
+        QCOMPARE(bench->profileArea("COM3").left(12),
+                 QByteArray::fromHex("1122330044556600FFFFFF00"));
         QVERIFY(bench->work().readFile("fs_to_read.hex").contains(":1038000011223300445566"));
-        dialog->close();
-        QVERIFY(gone(guard, 2000));
-        QCOMPARE(write.count(), 1);
+
+        if (held) {
+            dialog->writeVerified();
+            QCOMPARE(bools(write), QList<bool>{true});
+            QCOMPARE(text(dialog, "status"), QString("Success!"));
+            QCOMPARE(bar(dialog, "bar"), QString("0..100@100"));
+            QVERIFY(okButton(dialog)->isEnabled());
+            QVERIFY(!dialog->profilesMayBeErased());
+            shot(dialog, QString("progress-mode%1-success").arg(mode));
+            // OK closes it, and a close after the outcome reports nothing more.
+            QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+            QVERIFY(gone(guard, 2000));
+            QCOMPARE(write.count(), 1);
+        } else {
+            QStringList looks;
+            connect(dialog, &CommunicationDialog::settingsWrite, this,
+                    [&]() { looks << text(dialog, "status"); });
+            QVERIFY(dialog->profilesMayBeErased());
+            dialog->writeNotVerified();
+            QCOMPARE(bools(write), QList<bool>{false});
+            QCOMPARE(looks, QStringList{"Failed!"});
+            QVERIFY(gone(guard, 2000));
+            QCOMPARE(write.count(), 1);
+        }
+        QVERIFY(boxes.seen().isEmpty());
     }
 
     void mismatchLook() {
@@ -597,10 +606,14 @@ private slots:
         QTest::newRow("profiles, write crashes")
             << 3 << QStringList{"none", "none", "crash"} << QStringList{l, e, w}
             << QList<bool>{false} << "none";
-        // The write itself went through (true), the read-back did not (false).
+        // The write run went through, the read-back did not: a failed write, whose box is
+        // the controller's.
         QTest::newRow("profiles, read-back fails")
             << 3 << QStringList{"none", "none", "none", "marker:comport"} << QStringList{l, e, w, l}
-            << QList<bool>{true, false} << "port";
+            << QList<bool>{false} << "none";
+        QTest::newRow("settings, read-back leaves no file")
+            << 1 << QStringList{"none", "none", "none", "nofile"} << QStringList{l, e, w, l}
+            << QList<bool>{false} << "none";
         QTest::newRow("read hangs")
             << 0 << QStringList{"hang"} << QStringList{l} << QList<bool>{false} << "time";
         QTest::newRow("settings, first read hangs")
@@ -619,7 +632,7 @@ private slots:
             << QList<bool>{false} << "none";
         QTest::newRow("profiles, read-back hangs")
             << 3 << QStringList{"none", "none", "none", "hang"} << QStringList{l, e, w, l}
-            << QList<bool>{true, false} << "time";
+            << QList<bool>{false} << "none";
         QTest::newRow("profiles, write silent and lingering")
             << 3 << QStringList{"none", "none", "silent,linger"} << QStringList{l, e, w}
             << QList<bool>{false} << "none";
@@ -703,12 +716,15 @@ private slots:
                 << 3 << QStringList{"none", "hang"} << 2 << way << QList<bool>{false};
             QTest::newRow(qPrintable("profiles write, " + way))
                 << 3 << QStringList{"none", "none", "hang"} << 3 << way << QList<bool>{false};
+            QTest::newRow(qPrintable("settings read-back, " + way))
+                << 1 << QStringList{"none", "none", "none", "hang"} << 4 << way
+                << QList<bool>{false};
             QTest::newRow(qPrintable("profiles read-back, " + way))
                 << 3 << QStringList{"none", "none", "none", "hang"} << 4 << way
-                << QList<bool>{true, false};
+                << QList<bool>{false};
         }
         QTest::newRow("settings, after success")
-            << 1 << QStringList{} << 3 << "window frame" << QList<bool>{true};
+            << 1 << QStringList{} << 4 << "window frame" << QList<bool>{true};
         QTest::newRow("settings, waiting for the device check")
             << 1 << QStringList{} << 1 << "window frame" << QList<bool>{};
         QTest::newRow("profiles, waiting for the device check")

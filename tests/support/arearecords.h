@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace TestSupport {
+
+// Intel HEX text that puts a profile image (in its own byte order, whole words of three data
+// bytes and a zero byte) at the start of the charger's profile area, word address 0x9C00:
+// the upper address record 0x0001, 16-byte data records holding every word with its bytes 0
+// and 2 exchanged (as the flash holds them), and the end record. Nothing else is written, so
+// the rest of the area reads as erased. Written by hand from the format for the tests, apart
+// from the suite's own writer.
+QByteArray profileAreaHex(const QByteArray& image);
+
+// The image in the flash's byte order: bytes 0 and 2 of every word exchanged.
+QByteArray flashOrder(QByteArray image);
+
+}  // namespace TestSupport
