@@ -299,25 +299,22 @@ void HEXManager::runPass() {
     importer->clearElements();
     importer->importFSElements(elements);
 
-    // From the charger, the definitions are those its version values choose: a charger of
-    // another variant than the one connected loads its own before its profiles are read.
-    if (generator->isMasterLoaded() ||
-        (currentRun.fromCharger &&
-         generator->strictVXFileNameOfImage() != generator->getVXFilePath())) {
-        // The generator now loads the definitions chosen by the parsed version values and,
-        // when it found some, runs the second pass from within this emission.
-        const std::exception_ptr outerFailure = carriedFailure;
-        carriedFailure = nullptr;
-        emit sortedFSElements();
-        const std::exception_ptr failure = carriedFailure;
-        carriedFailure = outerFailure;
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+    if (generator->isMasterLoaded()) {
+        loadChosenDefinitions();
         return;
     }
-
     if (currentRun.fromCharger) {
+        // From the charger, the definitions are those its version values choose: a charger
+        // of another variant than the one connected loads its own before its profiles are
+        // read, and one for which none are chosen is not imported at all.
+        const QString chosen = generator->strictVXFileNameOfImage();
+        if (chosen.isEmpty()) {
+            return;
+        }
+        if (chosen != generator->getVXFilePath()) {
+            loadChosenDefinitions();
+            return;
+        }
         const QStringList held = identityNamesOf(elements);
         const HParser::StructSettings* barcode = generator->getBarcode();
         if (barcode != nullptr && !held.contains(barcode->getDescriptiveName())) {
@@ -338,6 +335,19 @@ void HEXManager::runPass() {
     emit unitSettingsRead_hex(true);
     importer->importProfiles(importer->getProfileElements(), importer->getStatsElements(),
                              currentRun.usedIds);
+}
+
+void HEXManager::loadChosenDefinitions() {
+    // The generator now loads the definitions chosen by the parsed version values and, when
+    // it found some, runs the next pass from within this emission.
+    const std::exception_ptr outerFailure = carriedFailure;
+    carriedFailure = nullptr;
+    emit sortedFSElements();
+    const std::exception_ptr failure = carriedFailure;
+    carriedFailure = outerFailure;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 QString HEXManager::identityNameOf(const ImportProfiles::ParsedFSElement* element) const {

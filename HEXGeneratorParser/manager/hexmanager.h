@@ -138,6 +138,9 @@ private:
     bool runImport(const ImportRun& run);
     // One pass over the image of the import under way.
     void runPass();
+    // Has the generator load the definitions that the pass's version values choose (through
+    // sortedFSElements), which runs the next pass; throws that pass's failure.
+    void loadChosenDefinitions();
     bool rowsFitImage(int rows) const;
     // The identity structs that an image read from the charger holds.
     QStringList identityNamesOf(const QList<ImportProfiles::ParsedFSElement*>& elements) const;

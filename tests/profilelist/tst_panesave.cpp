@@ -153,6 +153,16 @@ class PaneSaveTest : public QObject {
     QString brightness() const {
         return suite->generator.getGlobalSettings()->getSetting("brightness")->getValueString();
     }
+    // A member's value in the pane's backup of the device settings; "<none>" when the backup
+    // holds no such member.
+    QString backupValue(const QString& name) const {
+        for (HParser::StructSetting* m : suite->pane->getDeviceSettingsBackup()) {
+            if (m->getName() == name) {
+                return m->getValueString();
+            }
+        }
+        return QStringLiteral("<none>");
+    }
     // Save Data with brightness 9 edited to 2: the charger then holds the list with it, and the
     // marks go. Brightness is image byte 9; the global settings checksum (image byte 36) goes
     // from 0x18 to 0x1F.
@@ -207,11 +217,7 @@ private slots:
         suite->press(suite->form.viewDeviceSettings);
         QCOMPARE(suite->pane->getDisplayedSettings(), suite->generator.getGlobalSettings());
         QVERIFY(suite->form.saveChangesButton->isEnabled());
-        for (HParser::StructSetting* m : suite->pane->getDeviceSettingsBackup()) {
-            if (m->getName() == "brightness") {
-                QCOMPARE(m->getValueString(), QStringLiteral("9"));
-            }
-        }
+        QCOMPARE(backupValue("brightness"), QStringLiteral("9"));
         shoot(suite->window.get(), "panesave-read");
     }
 
@@ -233,9 +239,11 @@ private slots:
         QVERIFY(settle([&]() { return unitWrites.count() > 0; }));
         QCOMPARE(unitWrites.at(0).at(0).toBool(), true);
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        // The charger was read and found to be the one connected before it was erased.
+        // The charger was read and found to be the one connected before it was erased, and
+        // read back after the write.
         QCOMPARE(bench->runs().mid(runsBefore),
-                 (QStringList{"-l \\\\.\\COM7", "-E \\\\.\\COM7", "-w \\\\.\\COM7"}));
+                 (QStringList{"-l \\\\.\\COM7", "-E \\\\.\\COM7", "-w \\\\.\\COM7",
+                              "-l \\\\.\\COM7"}));
         shoot(dialog, "panesave-dialog-success");
         dialog->close();
         QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));
@@ -305,6 +313,7 @@ private slots:
         QTest::newRow("too many profiles") << "refused";
         QTest::newRow("another charger") << "mismatch";
         QTest::newRow("erase fails") << "failed";
+        QTest::newRow("the charger does not hold the write") << "not held";
         QTest::newRow("closed while erasing") << "closed";
         QTest::newRow("the image cannot be exported") << "export";
     }
@@ -329,6 +338,10 @@ private slots:
         } else if (outcome == "failed") {
             QVERIFY(bench->queueFaults(kPort, {"none", "exit:3"}));  // the erase run fails
             boxes.answer(QMessageBox::Ok);                           // the profiles may be erased
+        } else if (outcome == "not held") {
+            // The write exits 0 with one byte other than the image's: the read-back shows it.
+            QVERIFY(bench->queueFaults(kPort, {"none", "none", "flip:3"}));
+            boxes.answer(QMessageBox::Ok);
         } else if (outcome == "closed") {
             QVERIFY(bench->queueFaults(kPort, {"none", "hang"}));
             boxes.answer(QMessageBox::Ok);  // the profiles may be erased
@@ -336,8 +349,17 @@ private slots:
             QVERIFY(QDir().mkpath(bench->work().filePath("fs_to_write.hex/in-the-way")));
             boxes.answer(QMessageBox::Ok);  // "Error while uploading!"
         }
-        const bool eraseBegan = outcome == "failed" || outcome == "closed";
-        const QByteArray held = bench->profileArea(kPort);
+        const bool eraseBegan = outcome == "failed" || outcome == "closed" || outcome == "not held";
+        QByteArray held = bench->profileArea(kPort);
+        if (outcome == "not held") {
+            // Brightness 9 became 3 (image byte 9, checksum byte 36), as written, and byte 32
+            // of the area (the first data byte of the third record) changed by the write.
+            QByteArray sent = TestSupport::readAll(fixture("save_fsv2.bin"));
+            sent[9] = char(0x03);
+            sent[36] = char(0x1E);
+            held = area(sent);
+            held[32] = char(held.at(32) ^ 0x01);
+        }
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
         suite->saveData->trigger();
         // Asked for, not written yet: the marks stay.
@@ -361,7 +383,9 @@ private slots:
             if (eraseBegan) {
                 QVERIFY(boxes.waitForBoxes(1, 15000));
                 QCOMPARE(boxes.seen().last().title,
-                         UploadDownload::UploadDownloadManager::erasedTitle());
+                         outcome == "not held"
+                             ? UploadDownload::UploadDownloadManager::unverifiedTitle()
+                             : UploadDownload::UploadDownloadManager::erasedTitle());
                 QTest::qWait(300);
                 QCOMPARE(writes.count(), 0);
             } else if (outcome == "export") {
@@ -499,13 +523,16 @@ private slots:
     // charger.
     void failedWriteAfterEraseLeavesSaveDataToTheCharger_data() {
         QTest::addColumn<QStringList>("faults");  // of the pane save's runs: read, erase, write
-        QTest::addColumn<bool>("erased");         // the profile area after the failure
-        QTest::newRow("the erase fails") << QStringList{"none", "exit:3"} << false;
-        QTest::newRow("the write dies") << QStringList{"none", "none", "crash"} << true;
+        QTest::addColumn<QString>("left");        // the profile area after the failure
+        QTest::newRow("the erase fails") << QStringList{"none", "exit:3"} << "as it was";
+        QTest::newRow("the write dies") << QStringList{"none", "none", "crash"} << "erased";
+        // The write exits 0 but changed byte 32 of the area: the read-back shows it.
+        QTest::newRow("the charger does not hold the write")
+            << QStringList{"none", "none", "flip:3"} << "written, one byte changed";
     }
     void failedWriteAfterEraseLeavesSaveDataToTheCharger() {
         QFETCH(QStringList, faults);
-        QFETCH(bool, erased);
+        QFETCH(QString, left);
         suite->press(suite->form.viewDeviceSettings);
         typeBrightness("2");
         const QByteArray before = bench->profileArea(kPort);
@@ -518,11 +545,27 @@ private slots:
         QTest::qWait(300);
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         QCOMPARE(boxes.seen().size(), 1);
-        QCOMPARE(boxes.seen().at(0).title, UploadDownload::UploadDownloadManager::erasedTitle());
-        QCOMPARE(boxes.seen().at(0).text, UploadDownload::UploadDownloadManager::erasedText());
+        QByteArray expected = before;
+        if (left == "erased") {
+            expected = area(QByteArray());
+        } else if (left != "as it was") {
+            // Brightness 9 became 2 (image byte 9, checksum byte 36 from 0x18 to 0x1F).
+            QByteArray sent = TestSupport::readAll(fixture("save_fsv2.bin"));
+            sent[9] = char(0x02);
+            sent[36] = char(0x1F);
+            expected = area(sent);
+            expected[32] = char(expected.at(32) ^ 0x01);
+        }
+        const bool readBack = left.startsWith("written");
+        QCOMPARE(boxes.seen().at(0).title,
+                 readBack ? UploadDownload::UploadDownloadManager::unverifiedTitle()
+                          : UploadDownload::UploadDownloadManager::erasedTitle());
+        QCOMPARE(boxes.seen().at(0).text,
+                 readBack ? UploadDownload::UploadDownloadManager::unverifiedText(true)
+                          : UploadDownload::UploadDownloadManager::erasedText());
         QTest::qWait(300);
         QCOMPARE(unitWrites.count(), 0);
-        QCOMPARE(bench->profileArea(kPort), erased ? area(QByteArray()) : before);
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), expected.toHex(' '));
         QVERIFY(suite->connected);
         QVERIFY(!suite->pane->isSaved());
         QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings*"));
@@ -573,11 +616,7 @@ private slots:
         QVERIFY(suite->form.saveChangesButton->text().endsWith('*'));
         QVERIFY(suite->form.viewDeviceSettings->text().endsWith('*'));
         QCOMPARE(brightness(), QStringLiteral("2"));
-        for (HParser::StructSetting* m : suite->pane->getDeviceSettingsBackup()) {
-            if (m->getName() == "brightness") {
-                QCOMPARE(m->getValueString(), QStringLiteral("9"));
-            }
-        }
+        QCOMPARE(backupValue("brightness"), QStringLiteral("9"));
         shoot(suite->window.get(), "panesave-cut-then-read-" + fault);
 
         saveDataWritesBrightness2(boxes);

@@ -14,15 +14,7 @@ TempWorkDir::~TempWorkDir() {
 }
 
 bool TempWorkDir::writeFile(const QString& name, const QByteArray& bytes) const {
-    const QString full = m_dir.filePath(name);
-    QDir().mkpath(QFileInfo(full).absolutePath());
-    QFile f(full);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    const bool written = f.write(bytes) == bytes.size();
-    f.close();
-    return written && f.error() == QFileDevice::NoError;
+    return writeAll(m_dir.filePath(name), bytes);
 }
 
 QByteArray TempWorkDir::readFile(const QString& name) const {
@@ -47,6 +39,17 @@ QByteArray readAll(const QString& path) {
         return QByteArray();
     }
     return f.readAll();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const bool written = f.write(bytes) == bytes.size();
+    f.close();
+    return written && f.error() == QFileDevice::NoError;
 }
 
 }  // namespace TestSupport

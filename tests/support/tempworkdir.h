@@ -37,5 +37,7 @@ QString sourcePath(const QString& relative);
 QString binaryPath(const QString& relative);
 // Whole content of a file, or an empty array.
 QByteArray readAll(const QString& path);
+// Replaces a file's content (folders made as needed); false when it cannot be written.
+bool writeAll(const QString& path, const QByteArray& bytes);
 
 }  // namespace TestSupport

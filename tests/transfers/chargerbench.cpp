@@ -124,11 +124,7 @@ void ChargerBench::unplug(const QString& name) {
 }
 
 bool ChargerBench::queueFaults(const QString& name, const QStringList& runs) {
-    QFile f(flashPath(name) + ".faults");
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    return f.write((runs.join('\n') + '\n').toUtf8()) > 0;
+    return TestSupport::writeAll(flashPath(name) + ".faults", (runs.join('\n') + '\n').toUtf8());
 }
 
 QByteArray ChargerBench::flash(const QString& name) const {

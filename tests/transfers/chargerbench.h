@@ -112,16 +112,18 @@ private:
 };
 
 // Waits, running the event loop, until the condition holds or the time is up; then a little
-// longer, so that reports coming late are seen too.
+// longer (tailMs), so that reports coming late are seen too.
 template <typename Condition>
-bool settle(Condition condition, int timeoutMs = 15000) {
+bool settle(Condition condition, int timeoutMs = 15000, int tailMs = 300) {
     QElapsedTimer clock;
     clock.start();
     while (!condition() && clock.elapsed() < timeoutMs) {
         QTest::qWait(10);
     }
     const bool held = condition();
-    QTest::qWait(300);
+    if (tailMs > 0) {
+        QTest::qWait(tailMs);
+    }
     return held;
 }
 

@@ -196,10 +196,14 @@ class DeviceLinkTest : public QObject {
         auto* label = dialog ? dialog->findChild<QLabel*>("status") : nullptr;
         return label ? label->text() : QString();
     }
+    static QString errorIcon(QWidget* dialog) {
+        auto* label = dialog ? dialog->findChild<QLabel*>("errorIcon") : nullptr;
+        return label ? label->text() : QString();
+    }
 
     // Connect through the connect dialog on the charger's port; true once the read has ended
-    // and its image has gone to import.
-    bool connectCharger(QSignalSpy& reads) {
+    // and its image has gone to import (and tailMs more have passed, for late reports).
+    bool connectCharger(QSignalSpy& reads, int tailMs = 300) {
         suite->link->on_connectButtonPressed();
         QPointer<ConnectDialog> dialog = suite->window.findChild<ConnectDialog*>();
         if (!dialog) {
@@ -209,7 +213,8 @@ class DeviceLinkTest : public QObject {
         combo->setCurrentIndex(combo->findText(kPort));
         const int before = reads.count();
         QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-        return settle([&]() { return dialog.isNull() && reads.count() > before; }) &&
+        return settle([&]() { return dialog.isNull() && reads.count() > before; }, 15000,
+                      tailMs) &&
                suite->link->getPort() == kPort;
     }
     // Connects to a charger whose image the suite reads and then refuses: the one box it shows
@@ -291,28 +296,52 @@ class DeviceLinkTest : public QObject {
         QVERIFY(suite->link->awaitsRewrite());
     }
 
-    // Save Data with a charger on the port that is not the one connected: the mismatch look
-    // and no box, nothing run after the read, the flash as it was, and the suite no longer
-    // connected, without the rewrite allowance.
-    void saveDataIsRefused() {
+    // Save Data with a charger on the port that is not the one connected (the mismatch look,
+    // no box), or whose read does not show which charger it is (the failure look under the
+    // one "Failed!" box): nothing run after the read, the flash and the list as they were.
+    // Outside the rewrite allowance the suite is no longer connected; while a failed write
+    // awaits its rewrite, the connection and the allowance stay, for the charger that waits
+    // may be put back.
+    void saveDataIsRefused(bool mismatch = true) {
+        const bool awaited = suite->link->awaitsRewrite();
         const QByteArray flash = bench->flash(kPort);
+        const QStringList titles = suite->titles();
+        QPointer<CommunicationDialog> dialog;
+        QString lookUnderTheBox, iconUnderTheBox;
         ModalBoxRecorder boxes;
+        if (!mismatch) {
+            boxes.answer(QMessageBox::Ok, [&]() {
+                lookUnderTheBox = status(dialog);
+                iconUnderTheBox = errorIcon(dialog);
+            });
+        }
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
         const int runsBefore = bench->runs().size();
         suite->link->on_writeButtonPressed();
-        QPointer<CommunicationDialog> dialog = progressDialog();
+        dialog = progressDialog();
         QVERIFY(dialog);
-        QVERIFY(settle([&]() { return writes.count() > 0; }));
-        QCOMPARE(bools(writes), QList<bool>{false});
-        QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(), QString("Communication Error!"));
-        QVERIFY(boxes.seen().isEmpty());
+        if (mismatch) {
+            QVERIFY(settle([&]() { return errorIcon(dialog) == "Communication Error!"; }));
+            QCOMPARE(status(dialog), QString("Failed!"));
+            QVERIFY(boxes.seen().isEmpty());
+        } else {
+            QVERIFY(settle([&]() { return boxes.allAnswered() && dialog.isNull(); }));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+            QCOMPARE(lookUnderTheBox, QString("Failed!"));
+            QVERIFY(iconUnderTheBox != "Communication Error!");
+        }
+        QCOMPARE(bools(writes), awaited ? QList<bool>{} : QList<bool>{false});
         QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
         QCOMPARE(bench->flash(kPort), flash);
-        QVERIFY(!suite->connected);
-        QVERIFY(!suite->link->awaitsRewrite());
-        dialog->close();
+        QCOMPARE(suite->titles(), titles);
+        QCOMPARE(suite->connected, awaited);
+        QCOMPARE(suite->link->awaitsRewrite(), awaited);
+        if (dialog) {
+            dialog->close();
+        }
     }
-
     // Save Data that goes through: read, check, erase, write, read back.
     bool saveSucceeds() {
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
@@ -424,6 +453,81 @@ private slots:
         QCOMPARE(bools(reads), (QList<bool>{true, true}));
         QCOMPARE(suite->titles(), before);
         QCOMPARE(bench->runs(), (QStringList{kRead, kRead}));
+    }
+
+    // Read Data while connected, with a charger of another variant on the port: its image is
+    // imported with that variant's own definitions, as Connect does (its limits apply, and
+    // none of its profiles is refused), and Save Data writes its list back byte for byte. One
+    // whose version values choose no definitions, or whose area is incomplete, is refused as
+    // at Connect: not connected, the list kept, nothing written.
+    void readDataOfAnotherVariant_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("definitions");  // empty: refused
+        QTest::addColumn<QString>("refusal");      // the one box's title
+        QTest::addColumn<QString>("written");      // Save Data's image of the unedited list
+        QTest::newRow("72 V after 48 V") << fixture("save_fsv2.hex") << fixture("save_72v.hex")
+                                         << "72V_rev7.vx" << QString() << "save_72v.bin";
+        QTest::newRow("48 V after 72 V") << fixture("save_72v.hex") << fixture("save_fsv2.hex")
+                                         << "48V_FSv2.vx" << QString() << "save_fsv2.bin";
+        QTest::newRow("24 V after a first-generation 48 V")
+            << imageFixture("full_fsv1.hex") << imageFixture("full_24v.hex") << "24V_rev7.vx"
+            << QString() << QString();
+        QTest::newRow("unsupported hardware after 48 V")
+            << fixture("save_fsv2.hex") << fixture("unsupported_hw3.hex") << QString()
+            << "Unsupported Hardware" << QString();
+        QTest::newRow("no barcode after 48 V")
+            << fixture("save_fsv2.hex") << imageFixture("fsv2_without_barcode.hex") << QString()
+            << UploadDownloadManager::incompleteAreaTitle() << QString();
+    }
+    void readDataOfAnotherVariant() {
+        QFETCH(QString, first);
+        QFETCH(QString, other);
+        QFETCH(QString, definitions);
+        QFETCH(QString, refusal);
+        QFETCH(QString, written);
+        QVERIFY(startCharger(first));
+        QVERIFY(connectOk());
+        const QStringList before = suite->titles();
+        QVERIFY(startCharger(other));
+        const QByteArray otherFlash = bench->flash(kPort);
+        ModalBoxRecorder boxes;
+        if (!refusal.isEmpty()) {
+            boxes.answer(QMessageBox::Ok);
+        }
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        suite->link->on_readButtonPressed();
+        QVERIFY(settle([&]() {
+            return reads.count() == (refusal.isEmpty() ? 1 : 2) && progressDialog() == nullptr;
+        }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(bench->runs(), (QStringList{kRead, kRead}));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(boxes.seen().size(), 1);
+            QCOMPARE(boxes.seen().at(0).title, refusal);
+            QCOMPARE(bools(reads), (QList<bool>{true, false}));
+            QVERIFY(!suite->connected);
+            QVERIFY(suite->generator.isMasterLoaded());
+            QCOMPARE(suite->titles(), before);
+            QCOMPARE(bench->flash(kPort), otherFlash);
+            return;
+        }
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(bools(reads), QList<bool>{true});
+        QVERIFY(suite->connected);
+        QCOMPARE(suite->generator.getVXFilePath(), definitions);
+        QCOMPARE(suite->strictImports, 2);
+        QCOMPARE(suite->titles().mid(0, 4),
+                 (QStringList{"Nickel", "Lead", "Lithium", "ABCDEFGHIJKL"}));
+        if (written.isEmpty()) {
+            return;
+        }
+        ModalBoxRecorder none;
+        QVERIFY(saveSucceeds());
+        QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 area(TestSupport::readAll(fixture(written))).toHex(' '));
+        QCOMPARE(bench->flash(kPort), otherFlash);
     }
 
     // The hardware version chooses no definitions: refused, disconnected, nothing offered,
@@ -610,7 +714,7 @@ private slots:
         QVERIFY(settle([&]() { return writes.count() > 0; }));
         QCOMPARE(bools(writes), QList<bool>{false});
         QCOMPARE(status(dialog), QString("Failed!"));
-        QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(), QString("Communication Error!"));
+        QCOMPARE(errorIcon(dialog), QString("Communication Error!"));
         TransferTests::shot(dialog, "devicelink-mismatch");
         QVERIFY(boxes.seen().isEmpty());
         QVERIFY(!bench->work().exists("fs_to_write.hex"));
@@ -751,8 +855,9 @@ private slots:
 private:
     // Every fault the simulated uploader can inject, at every step of Save Data: reported
     // once, never as success, the list unchanged. Once the erase has begun the charger may
-    // have lost its profiles: the connection stays, and one box says so (not the port advice
-    // first). One test function per step (below), so that the steps can run side by side.
+    // have lost its profiles, and until the read-back shows that it holds the write the write
+    // is not done: the connection stays, and one box says so (not the port advice first). One
+    // test function per step (below), so that the steps can run side by side.
     static void saveDataFaultRows(int step) {
         QTest::addColumn<int>("step");  // 0 read, 1 erase, 2 write, 3 read-back
         QTest::addColumn<QString>("fault");
@@ -784,12 +889,10 @@ private:
 
         ModalBoxRecorder boxes;
         const bool hang = fault == "hang";
-        const bool badFile = fault == "truncated" || fault == "corrupt";
         const bool afterErase = step == 1 || step == 2;
-        if (!hang && !afterErase) {
-            boxes.answer(QMessageBox::Ok);
-        }
-        if (afterErase) {
+        const bool readBack = step == 3;
+        const bool writeBegan = afterErase || readBack;
+        if (!hang || writeBegan) {
             boxes.answer(QMessageBox::Ok);
         }
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
@@ -801,8 +904,7 @@ private:
         QVERIFY(dialog);
         connect(dialog, &CommunicationDialog::settingsWrite, this, [&]() {
             looks << status(dialog);
-            mismatchLook = mismatchLook || dialog->findChild<QLabel*>("errorIcon")->text() ==
-                                               "Communication Error!";
+            mismatchLook = mismatchLook || errorIcon(dialog) == "Communication Error!";
         });
         const int runsAtFault = 2 + step;  // the connect's read comes first
         if (hang) {
@@ -822,45 +924,33 @@ private:
         QTest::qWait(300);
 
         // One report of the failure: a failed transfer (a read whose file cannot be read
-        // among them), or (for a read-back that cannot be imported) the import's box and the
-        // disconnect.
-        const QList<bool> written = bools(writes);
-        if (step == 3) {
-            QCOMPARE(written.value(0), true);  // the write itself went through
-            if (badFile) {
-                QCOMPARE(written, QList<bool>{true});
-                QCOMPARE(bools(reads), (QList<bool>{true, false}));
-                QCOMPARE(boxes.seen().at(0).title, QString("Import from HEX status"));
-            } else {
-                QCOMPARE(written, (QList<bool>{true, false}));
-                QCOMPARE(reads.count(), 0);
-            }
-            QCOMPARE(bench->profileArea(kPort),
-                     area(TestSupport::readAll(fixture("save_fsv2.bin"))));
-        } else if (afterErase) {
-            QCOMPARE(written, QList<bool>{});
-            QCOMPARE(reads.count(), 0);
-        } else {
-            QCOMPARE(written, QList<bool>{false});
-            QCOMPARE(reads.count(), 0);
-        }
+        // among them), or, once the write has begun, none: the write is still to be done.
+        QCOMPARE(bools(writes), writeBegan ? QList<bool>{} : QList<bool>{false});
+        QCOMPARE(reads.count(), 0);
         // A file that cannot be read is a failed read, not another charger.
         QVERIFY(!mismatchLook);
-        QCOMPARE(boxes.seen().size(), hang ? int(afterErase) : 1);
-        if (!hang && !afterErase && !(badFile && step == 3)) {
-            QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
-        }
-        if (afterErase) {
+        // A hung read closed with its dialog shows nothing more.
+        QCOMPARE(boxes.seen().size(), hang && !writeBegan ? 0 : 1);
+        if (!writeBegan) {
+            if (!hang) {
+                QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+            }
+        } else if (afterErase) {
             QCOMPARE(boxes.seen().last().title, UploadDownloadManager::erasedTitle());
             QCOMPARE(boxes.seen().last().text, UploadDownloadManager::erasedText());
+        } else {
+            // The write went through, but nothing shows that the charger holds it.
+            QCOMPARE(boxes.seen().last().title, UploadDownloadManager::unverifiedTitle());
+            QCOMPARE(boxes.seen().last().text, UploadDownloadManager::unverifiedText(false));
+            QCOMPARE(bench->profileArea(kPort), writtenArea());
         }
-        QVERIFY(!looks.contains("Success!") || step == 3);
+        QVERIFY(!looks.contains("Success!"));
         QVERIFY(!looks.isEmpty());
         if (!hang) {
             QCOMPARE(looks.last(), QString("Failed!"));
         }
-        QCOMPARE(suite->connected, afterErase);
-        QCOMPARE(suite->link->awaitsRewrite(), afterErase);
+        QCOMPARE(suite->connected, writeBegan);
+        QCOMPARE(suite->link->awaitsRewrite(), writeBegan);
         QCOMPARE(bench->runs().size(), runsAtFault);
         QCOMPARE(suite->titles(), before);
         if (step <= 1) {
@@ -964,53 +1054,160 @@ private slots:
         QVERIFY(pids.allGone());
     }
 
+    // A write whose uploader exits 0 but leaves one byte other than the image's (flip:3: the
+    // first data byte of its third record, byte 32 of the area, in the device settings). The
+    // read-back shows it, so the write has failed: no success is reported, one box says that
+    // the charger does not hold what was written, and the connection, the list and the
+    // allowance stay; the flash is as the write left it. The next Save Data passes the device
+    // check on exactly that area and writes the list byte for byte. Also while the list
+    // already waits for a cut charger.
+    void writeNotHeldIsAFailedWrite_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("afterACut");
+        for (const char* road : {"save data", "pane save"}) {
+            QTest::newRow(road) << QString(road) << false;
+            QTest::newRow(qPrintable(QString(road) + ", after a cut")) << QString(road) << true;
+        }
+    }
+    void writeNotHeldIsAFailedWrite() {
+        QFETCH(QString, road);
+        QFETCH(bool, afterACut);
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        editTheList();
+        const QStringList titles = suite->titles();
+        const QByteArray written = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        if (afterACut) {
+            cutSaveData(16);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+            QCOMPARE(bench->profileArea(kPort).toHex(' '), cutArea(written, 16).toHex(' '));
+        }
+        // Save Data sends the edited list; the pane's save the profiles of the last read, the
+        // charger's own.
+        QByteArray expected = road == "save data" ? area(written) : writtenArea();
+        expected[32] = char(expected.at(32) ^ 0x01);
+        QVERIFY(bench->queueFaults(kPort, {"none", "none", "flip:3"}));
+
+        TransferTests::BoxShots shots(QString("devicelink-not-held-") + QTest::currentDataTag());
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        const int runsBefore = bench->runs().size();
+        if (road == "save data") {
+            suite->link->on_writeButtonPressed();
+        } else {
+            suite->importer.sendProfilesToUploader();
+        }
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        QStringList looks;
+        connect(dialog, &CommunicationDialog::settingsWrite, this,
+                [&]() { looks << status(dialog); });
+        QVERIFY(settle([&]() { return boxes.allAnswered() && dialog.isNull(); }));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title, UploadDownloadManager::unverifiedTitle());
+        QCOMPARE(boxes.seen().at(0).text, UploadDownloadManager::unverifiedText(true));
+        QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Warning);
+        QCOMPARE(looks, QStringList{"Failed!"});
+        // No outcome at all: the write is still to be done.
+        QCOMPARE(writes.count(), 0);
+        QCOMPARE(unitWrites.count(), 0);
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(bench->runs().mid(runsBefore), (QStringList{kRead, kErase, kWrite, kRead}));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), expected.toHex(' '));
+        QVERIFY(suite->connected);
+        QVERIFY(suite->link->awaitsRewrite());
+        QCOMPARE(suite->titles(), titles);
+
+        ModalBoxRecorder none;
+        QVERIFY(saveSucceeds());
+        QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(written).toHex(' '));
+        QCOMPARE(suite->titles(), titles);
+        QVERIFY(!suite->link->awaitsRewrite());
+    }
+
 private:
-    // A write cut short leaves the first structs of an image on the charger and the rest
-    // erased; a disconnect then ends the rewrite allowance. Read afresh, the charger's image
-    // lacks its hardware-version struct wherever the cut falls before it (it comes after the
-    // profiles): nothing tells which definitions are the charger's, so Connect refuses it,
-    // keeps the list and writes nothing. A cut inside a struct fails the import. A cut after
-    // the hardware version offers every profile with the variant's definitions. The rows: every
-    // struct boundary before the hardware-version struct (from the fixture's struct table), a
-    // few cuts inside structs, and the cut after the hardware version.
+    // A write cut short leaves the first words of an image on the charger and the rest
+    // erased; a disconnect then ends the rewrite allowance. Read afresh, such an area is
+    // incomplete wherever the cut falls: before the hardware version (nothing tells which
+    // definitions are the charger's), inside a struct (its last word erased, as is all after
+    // it), or before or inside the barcode that the variant's definitions hold. Connect refuses
+    // it with the one "Incomplete Profile Area" box, keeps the list and writes nothing, and
+    // Save Data then has no charger to write to. Only the whole image connects, with all 17
+    // profiles and the variant's definitions. An area that is corrupt, not cut, keeps the box
+    // of its import error. The rows: a cut after every data record of the image (16 bytes),
+    // after every struct, and inside the device settings, a profile, the device statistics
+    // and the barcode (the version and the hardware version are one word each: no cut falls
+    // inside them); then the whole image, and the whole image with a byte of its device
+    // statistics changed.
     static void cutChargerRows(const QString& variant) {
         QTest::addColumn<QString>("variant");
         QTest::addColumn<int>("bytes");        // of the image left on the charger
+        QTest::addColumn<int>("changed");      // a byte of it changed (-1: none)
         QTest::addColumn<QString>("refusal");  // the title of the one box; empty: it connects
         const QStringList structs =
             QString::fromLatin1(TestSupport::readAll(imageFixture("full_" + variant + ".structs")))
                 .split('\n', Qt::SkipEmptyParts);
         QVERIFY(structs.size() > 38);
-        const QString incomplete = UploadDownloadManager::incompleteAreaTitle();
-        const QString importError = "Import from HEX status";
-        // Cut inside these structs too: the device settings, the first statistics, a profile
-        // and the device statistics.
-        const QList<int> cutInside{2, 3, 25, 37};
+        const int size = structs.last().split(' ').value(1).toInt();
+        const QByteArray image = TestSupport::readAll(imageFixture("full_" + variant + ".bin"));
+        QCOMPARE(size, image.size());
+        QMap<int, QString> cuts;
+        for (int at = 16; at < size; at += 16) {
+            cuts.insert(at, QString("after record %1").arg(at / 16));
+        }
+        bool profileCut = false;
         for (int i = 0; i < structs.size(); ++i) {
             const QStringList f = structs.at(i).split(' ');
             const int start = f.value(0).toInt(), end = f.value(1).toInt();
             const int type = f.value(2).toInt();
-            if (type == 16) {
-                // The hardware version is one word: no cut inside it.
-                QTest::newRow("after the hardware version") << variant << end << QString();
-                QTest::newRow("inside the barcode") << variant << end + 4 << importError;
-                return;
+            if (end < size && !cuts.contains(end)) {
+                cuts.insert(end, QString("after struct %1 (type %2)").arg(i).arg(type));
             }
-            QTest::newRow(qPrintable(QString("after struct %1 (type %2)").arg(i).arg(type)))
-                << variant << end << incomplete;
-            if (cutInside.contains(i)) {
-                QTest::newRow(qPrintable(QString("inside struct %1 (type %2)").arg(i).arg(type)))
-                    << variant << start + 4 * ((end - start) / 8) << importError;
+            const bool profile = type >= 8 && type <= 10;
+            if (type == 5 || type == 6 || type == 17 || (profile && !profileCut)) {
+                profileCut = profileCut || profile;
+                for (int at = start + 4; at < end; at += 4) {
+                    if (!cuts.contains(at)) {
+                        cuts.insert(at, QString("inside struct %1 (type %2) at word %3")
+                                            .arg(i).arg(type).arg((at - start) / 4));
+                    }
+                }
             }
         }
-        QFAIL("the image has no hardware-version struct");
+        const QString incomplete = UploadDownloadManager::incompleteAreaTitle();
+        for (auto cut = cuts.cbegin(); cut != cuts.cend(); ++cut) {
+            // What the image holds after the cut may read as erased itself (a checksum word
+            // FF FF FF 00): then nothing was lost, and the charger holds the whole image.
+            bool lost = false;
+            for (int i = cut.key(); i < size && !lost; ++i) {
+                lost = uchar(image.at(i)) != (i % 4 == 3 ? 0x00 : 0xFF);
+            }
+            QTest::newRow(qPrintable(QString("%1 bytes, %2").arg(cut.key()).arg(cut.value())))
+                << variant << cut.key() << -1 << (lost ? incomplete : QString());
+        }
+        QTest::newRow("the whole image") << variant << size << -1 << QString();
+        // The device statistics come before the hardware version and the barcode.
+        const int stats = structs.at(structs.size() - 3).split(' ').value(0).toInt();
+        QTest::newRow("the whole image, its device statistics changed")
+            << variant << size << stats + 5 << "Import from HEX status";
     }
     void cutChargerReadAfresh() {
         QFETCH(QString, variant);
         QFETCH(int, bytes);
+        QFETCH(int, changed);
         QFETCH(QString, refusal);
-        const QByteArray image = TestSupport::readAll(imageFixture("full_" + variant + ".bin"));
-        QVERIFY(bytes > 0 && bytes < image.size());
+        QByteArray image = TestSupport::readAll(imageFixture("full_" + variant + ".bin"));
+        QVERIFY(bytes > 0 && bytes <= image.size());
+        if (changed >= 0) {
+            image[changed] = char(image.at(changed) ^ 0x01);
+        }
         const QString seed = seedOfFirstBytes(image, bytes);
         QVERIFY(!seed.isEmpty());
         bench->addCharger(kPort);
@@ -1033,15 +1230,16 @@ private:
                                                            : "48V_FSv2.vx";
             QCOMPARE(suite->generator.getVXFilePath(), definitions);
             QCOMPARE(suite->list->count(), 17);
+            QVERIFY(suite->saveData->isEnabled());
             return;
         }
         {
             TransferTests::BoxShots shots(refusal == UploadDownloadManager::incompleteAreaTitle()
                                               ? "devicelink-incomplete-area"
-                                              : "devicelink-cut-inside-a-struct");
+                                              : "devicelink-corrupt-area");
             boxes.answer(QMessageBox::Ok);
-            QVERIFY(connectCharger(reads));
-            // The refusal comes within the import of the read.
+            // The refusal comes within the import of the read: nothing comes after it.
+            QVERIFY(connectCharger(reads, 0));
             QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 2, 5000);
             QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         }
@@ -1051,17 +1249,21 @@ private:
         if (refusal == UploadDownloadManager::incompleteAreaTitle()) {
             QCOMPARE(box.icon, QMessageBox::Critical);
             QCOMPARE(box.text, UploadDownloadManager::incompleteAreaText());
-            QVERIFY(box.text.contains("incomplete"));
-            QVERIFY(box.text.contains("Overwrite Profile Data"));
+        } else {
+            QCOMPARE(box.text, UploadDownloadManager::importErrorText(1));
         }
         QCOMPARE(bools(reads), (QList<bool>{true, false}));
-        // Not connected, nothing offered, the list as it was; Save Data has no charger to
-        // write to, and nothing was written.
+        // Not connected, nothing offered, the list as it was.
         QVERIFY(!suite->connected);
         QVERIFY(!suite->link->awaitsRewrite());
         QVERIFY(suite->generator.isMasterLoaded());
         QCOMPARE(suite->strictImports, 0);
         QCOMPARE(suite->titles(), QStringList{"Lithium"});
+        // Save Data has no charger to write to: pressed, it starts nothing.
+        QVERIFY(!suite->saveData->isEnabled());
+        QTest::mouseClick(suite->saveButton, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(progressDialog() == nullptr);
         QCOMPARE(bench->runs(), QStringList{kRead});
         QCOMPARE(bench->flash(kPort), flash);
         QVERIFY(!bench->work().exists("fs_to_write.hex"));
@@ -1130,6 +1332,7 @@ private slots:
         QTest::addColumn<QString>("then");      // what happened since
         QTest::addColumn<QString>("charger");   // what the port holds at Save Data
         QTest::newRow("blank charger swapped in") << false << "nothing" << QString();
+        // Refused, and the connection and the allowance stay for the charger that waits.
         QTest::newRow("another charger after the failed write")
             << true << "nothing" << fixture("other_fsv2.hex");
         QTest::newRow("blank charger after the failed write and a disconnect")
@@ -1173,7 +1376,8 @@ private slots:
     // are in the flash, the rest erased. That area is this charger's, stopped mid-write: Read
     // Data says so and keeps the list and the connection, and Save Data (or the pane's save)
     // passes its device check and writes the flash byte for byte. The same cut of another
-    // charger's image is refused, and that charger keeps what it holds.
+    // charger's image is refused (it does not show which charger it is: a failed read), and
+    // that charger keeps what it holds.
     void cutWriteIsWrittenAgain_data() {
         QTest::addColumn<int>("records");   // of the 32 records of the image written
         QTest::addColumn<QString>("then");  // "save data", "pane save" or "other charger"
@@ -1209,7 +1413,7 @@ private slots:
             QVERIFY(startCharger(cut));
             // Its first records are its own profiles, not what the failed write was sending.
             QVERIFY(bench->profileArea(kPort) != cutArea(written, records));
-            saveDataIsRefused();
+            saveDataIsRefused(false);
             QCOMPARE(suite->titles(), titles);
             return;
         }
@@ -1240,7 +1444,7 @@ private slots:
             QVERIFY(dialog);
             QVERIFY(settle([&]() { return unitWrites.count() > 0; }));
             QCOMPARE(bools(unitWrites), QList<bool>{true});
-            QCOMPARE(bench->runs().mid(runsBefore), (QStringList{kRead, kErase, kWrite}));
+            QCOMPARE(bench->runs().mid(runsBefore), (QStringList{kRead, kErase, kWrite, kRead}));
             QCOMPARE(bench->profileArea(kPort).toHex(' '), writtenArea().toHex(' '));
             dialog->close();
         } else {
@@ -1253,17 +1457,100 @@ private slots:
         QVERIFY(pids.allGone());
     }
 
-    // After a cut, a read whose file cannot be read (the uploader's file corrupt or cut off)
-    // tells nothing of the charger: a failed read, as if the uploader had failed. Save Data,
-    // Read Data and the pane's save show the failure look of a failed run and its one box,
-    // erase and write nothing, and keep the connection, the list and the rewrite allowance;
-    // the next clean Save Data writes the list byte for byte.
+    // While a cut charger waits for the list, another charger on the port (another barcode,
+    // or another variant) is not read into the list: Read Data checks it as Save Data does
+    // and shows the mismatch look, and the list, the connection and the allowance stay. Put
+    // back, the cut charger takes the list with Save Data.
+    void readDataOfAnotherChargerWhileTheListWaits_data() {
+        QTest::addColumn<QString>("other");
+        QTest::newRow("another barcode") << fixture("other_fsv2.hex");
+        QTest::newRow("another variant") << fixture("save_72v.hex");
+    }
+    void readDataOfAnotherChargerWhileTheListWaits() {
+        QFETCH(QString, other);
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        editTheList();
+        const QStringList titles = suite->titles();
+        const QByteArray written = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        cutSaveData(16);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QVERIFY(startCharger(other));
+        const QByteArray otherFlash = bench->flash(kPort);
+
+        ModalBoxRecorder boxes;
+        QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
+        const int runsBefore = bench->runs().size();
+        suite->link->on_readButtonPressed();
+        QPointer<CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        QVERIFY(settle([&]() { return errorIcon(dialog) == "Communication Error!"; }));
+        QCOMPARE(status(dialog), QString("Failed!"));
+        auto* ok = dialog->findChild<QPushButton*>("okButton");
+        QVERIFY(ok->isVisible() && ok->isEnabled());
+        TransferTests::shot(dialog, QString("devicelink-read-data-mismatch-") +
+                                        QString(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(boxes.seen().isEmpty());
+        QCOMPARE(reads.count(), 0);
+        QCOMPARE(writes.count(), 0);
+        QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
+        QCOMPARE(bench->flash(kPort), otherFlash);
+        QCOMPARE(suite->titles(), titles);
+        QVERIFY(suite->connected);
+        QVERIFY(suite->link->awaitsRewrite());
+        QCOMPARE(suite->generator.getVXFilePath(), QString("48V_FSv2.vx"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
+        QCOMPARE(writes.count(), 0);
+
+        // The cut charger back on the port.
+        QVERIFY(startCharger(seedOfFirstBytes(written, 256)));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), cutArea(written, 16).toHex(' '));
+        ModalBoxRecorder none;
+        QVERIFY(saveSucceeds());
+        QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(written).toHex(' '));
+        QVERIFY(!suite->link->awaitsRewrite());
+    }
+
+    // What one device check found does not carry over to the next: after a read that could
+    // not be read (a failed read), another charger's readable area is another charger.
+    void failedReadIsForgottenAtTheNextCheck() {
+        QVERIFY(startCharger(fixture("save_fsv2.hex")));
+        QVERIFY(connectOk());
+        editTheList();
+        cutSaveData(16);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QVERIFY(bench->queueFaults(kPort, {"corrupt"}));
+        {
+            ModalBoxRecorder boxes;
+            boxes.answer(QMessageBox::Ok);
+            suite->link->on_writeButtonPressed();
+            QVERIFY(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }));
+            QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+            QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
+        }
+        QVERIFY(startCharger(fixture("other_fsv2.hex")));
+        saveDataIsRefused(true);
+    }
+
+    // After a cut, a read that does not show which charger it is: the uploader's file corrupt
+    // or cut off, or an area whose structs do not parse (a bit flipped in what the cut wrote,
+    // a stray byte where it left erased flash). Save Data, Read Data and the pane's save show
+    // the failure look of a failed run and its one box (never the mismatch look), erase and
+    // write nothing, and keep the connection, the list and the rewrite allowance; once the
+    // charger reads as the cut left it, Save Data writes the list byte for byte.
     void unreadableReadAfterACut_data() {
         QTest::addColumn<QString>("road");
-        QTest::addColumn<QString>("fault");  // of the read
+        QTest::addColumn<QString>("fault");  // of the read, or of the area: "flip", "stray"
         for (const char* road : {"save data", "read data", "pane save"}) {
-            for (const char* fault : {"corrupt", "truncated"}) {
-                QTest::newRow(qPrintable(QString("%1, %2 read").arg(road, fault)))
+            for (const char* fault : {"corrupt", "truncated", "flip", "stray"}) {
+                QTest::newRow(qPrintable(QString("%1, %2").arg(road, fault)))
                     << QString(road) << QString(fault);
             }
         }
@@ -1280,7 +1567,19 @@ private slots:
             return;
         }
         const QByteArray cut = bench->flash(kPort);
-        QVERIFY(bench->queueFaults(kPort, {fault}));
+        QByteArray held = cut;
+        static const int areaStart = 2 * 0x9C00;
+        if (fault == "flip") {
+            // Inside the device settings (bytes 8..40 of the area), which the cut wrote.
+            held[areaStart + 20] = char(held.at(areaStart + 20) ^ 0x01);
+        } else if (fault == "stray") {
+            // A data byte of a word the cut left erased.
+            QCOMPARE(uchar(held.at(areaStart + 1000)), uchar(0xFF));
+            held[areaStart + 1000] = char(0x12);
+        } else {
+            QVERIFY(bench->queueFaults(kPort, {fault}));
+        }
+        QVERIFY(TestSupport::writeAll(bench->flashPath(kPort), held));
 
         TransferTests::BoxShots shots("devicelink-unreadable-" + QString(road).replace(' ', '-') +
                                       "-" + fault);
@@ -1289,8 +1588,7 @@ private slots:
         ModalBoxRecorder boxes;
         boxes.answer(QMessageBox::Ok, [&]() {
             lookUnderTheBox = status(dialog);
-            errorIconUnderTheBox =
-                dialog ? dialog->findChild<QLabel*>("errorIcon")->text() : QString();
+            errorIconUnderTheBox = errorIcon(dialog);
         });
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
         QSignalSpy unitWrites(suite->link, SIGNAL(unitSettingsWrite(bool)));
@@ -1310,20 +1608,19 @@ private slots:
         QCOMPARE(boxes.seen().size(), 1);
         QCOMPARE(boxes.seen().at(0).title, QString("Failed!"));
         QCOMPARE(boxes.seen().at(0).text, ConnectDialog::failureText());
-        if (road != "read data") {
-            // The failure look, not the mismatch look.
-            QCOMPARE(lookUnderTheBox, QString("Failed!"));
-            QVERIFY(errorIconUnderTheBox != "Communication Error!");
-        }
+        // The failure look, not the mismatch look.
+        QCOMPARE(lookUnderTheBox, QString("Failed!"));
+        QVERIFY(errorIconUnderTheBox != "Communication Error!");
         QCOMPARE(writes.count(), 0);
         QCOMPARE(unitWrites.count(), 0);
         QCOMPARE(reads.count(), 0);
         QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
-        QCOMPARE(bench->flash(kPort), cut);
+        QCOMPARE(bench->flash(kPort), held);
         QVERIFY(suite->connected);
         QVERIFY(suite->link->awaitsRewrite());
         QCOMPARE(suite->titles(), titles);
 
+        QVERIFY(TestSupport::writeAll(bench->flashPath(kPort), cut));
         ModalBoxRecorder none;
         QVERIFY(saveSucceeds());
         QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
@@ -1477,15 +1774,15 @@ private slots:
         if (other.isEmpty()) {
             QCOMPARE(bools(unitWrites), QList<bool>{true});
             QCOMPARE(status(dialog), QString("Success!"));
-            QCOMPARE(bench->runs().mid(runsBefore), (QStringList{kRead, kErase, kWrite}));
+            // Read, checked, erased, written and read back.
+            QCOMPARE(bench->runs().mid(runsBefore), (QStringList{kRead, kErase, kWrite, kRead}));
             // Nothing was edited: the charger holds what it held.
             QCOMPARE(bench->profileArea(kPort), writtenArea());
             QVERIFY(suite->connected);
         } else {
             QCOMPARE(bools(unitWrites), QList<bool>{false});
             QCOMPARE(status(dialog), QString("Failed!"));
-            QCOMPARE(dialog->findChild<QLabel*>("errorIcon")->text(),
-                     QString("Communication Error!"));
+            QCOMPARE(errorIcon(dialog), QString("Communication Error!"));
             TransferTests::shot(dialog, "devicelink-pane-save-mismatch");
             QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
             QCOMPARE(bench->flash(kPort), flash);
