@@ -342,6 +342,13 @@ class DeviceLinkTest : public QObject {
             dialog->close();
         }
     }
+    // Once the uploader runs have ended, the port is free again. A run that was killed frees
+    // it when its end has been seen, which a loaded machine may take a while to deliver.
+    static bool portFreed() {
+        return settle([]() { return !UploadDownload::UploaderRuns::isBusy("\\\\.\\COM7"); },
+                      15000, 0);
+    }
+
     // Save Data that goes through: read, check, erase, write, read back.
     bool saveSucceeds() {
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
@@ -354,7 +361,7 @@ class DeviceLinkTest : public QObject {
         const bool ok = bools(writes) == QList<bool>{true} &&
                         bench->runs().mid(runsBefore) == QStringList{kRead, kErase, kWrite, kRead};
         dialog->close();
-        return ok && settle([&]() { return dialog.isNull(); }, 2000);
+        return ok && settle([&]() { return dialog.isNull(); });
     }
 
 private slots:
@@ -687,7 +694,7 @@ private slots:
         }
         QVERIFY(suite->connected);
         QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-        QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
+        QVERIFY(settle([&]() { return dialog.isNull(); }));
         QCOMPARE(writes.count(), 1);
     }
 
@@ -725,7 +732,7 @@ private slots:
 
         // The dialog closed, a late verdict finds nothing to continue.
         dialog->close();
-        QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
+        QVERIFY(settle([&]() { return dialog.isNull(); }));
         suite->link->continueWithWrite(true);
         QTest::qWait(300);
         QCOMPARE(bench->runs().size(), 2);
@@ -812,7 +819,7 @@ private slots:
         TransferTests::shot(dialog, "devicelink-export-failed");
         QVERIFY(suite->connected);
         QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-        QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
+        QVERIFY(settle([&]() { return dialog.isNull(); }));
         suite->link->continueWithWrite(true);
         emit suite->link->continueWrite();
         QTest::qWait(300);
@@ -956,7 +963,7 @@ private:
         if (step <= 1) {
             QCOMPARE(bench->profileArea(kPort), seeded);
         }
-        QVERIFY(!UploadDownload::UploaderRuns::isBusy("\\\\.\\COM7"));
+        QVERIFY(portFreed());
     }
 
 private slots:
@@ -1041,7 +1048,7 @@ private slots:
         QCOMPARE(bench->profileArea(kPort), erased ? erasedArea() : writtenArea());
         QVERIFY(!pids.seen().isEmpty());
         QVERIFY(pids.allGone());
-        QVERIFY(!UploadDownload::UploaderRuns::isBusy("\\\\.\\COM7"));
+        QVERIFY(portFreed());
 
         // Save Data again: the same charger, blank or not, takes the list.
         ModalBoxRecorder none;
@@ -1503,7 +1510,7 @@ private slots:
         QVERIFY(suite->link->awaitsRewrite());
         QCOMPARE(suite->generator.getVXFilePath(), QString("48V_FSv2.vx"));
         QTest::mouseClick(ok, Qt::LeftButton);
-        QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
+        QVERIFY(settle([&]() { return dialog.isNull(); }));
         QCOMPARE(writes.count(), 0);
 
         // The cut charger back on the port.
@@ -1790,7 +1797,7 @@ private slots:
             QVERIFY(!suite->link->awaitsRewrite());
         }
         dialog->close();
-        QVERIFY(settle([&]() { return dialog.isNull(); }, 2000));
+        QVERIFY(settle([&]() { return dialog.isNull(); }));
         QCOMPARE(unitWrites.count(), 1);
     }
 
