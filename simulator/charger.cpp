@@ -176,7 +176,6 @@ int runPortEnd(const std::string& portName) {
         if (n <= 0) {
             break;  // the other end of the port is gone
         }
-        appendTo(rxPath, buffer, static_cast<std::size_t>(n));
         for (ssize_t i = 0; i < n; ++i) {
             if (held == sizeof recent) {
                 std::memmove(recent, recent + 1, sizeof recent - 1);
@@ -188,6 +187,9 @@ int runPortEnd(const std::string& portName) {
                 resetFromPortEnd(portName);
             }
         }
+        // After the resets the bytes started: whoever sees a frame in the file sees its reset
+        // done.
+        appendTo(rxPath, buffer, static_cast<std::size_t>(n));
     }
     std::string written;
     if (!pidPath.empty() && readFile(pidPath, written) && written == pid) {

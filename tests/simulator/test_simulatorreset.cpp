@@ -58,10 +58,7 @@ QByteArray hex(const char* digits) {
 // checksum, in three words whose unused bytes are FF.
 const QByteArray kVersion2 = hex("0402FA00");
 const QByteArray kHardware1 = hex("1001EF00");
-const QByteArray kBarcodeZeros =
-    hex("11303000"
-        "30303000"
-        "FFFFFF00");  // "00000": sum 0x101
+const QByteArray kBarcodeZeros = hex("11303000 30303000 FFFFFF00");  // "00000": sum 0x101
 const QByteArray kHardware2 = hex("1002EE00");
 const QByteArray kHardware5 = hex("1005EB00");
 
@@ -285,10 +282,7 @@ private slots:
         QTest::newRow("erased area, 24 V")
             << false << QByteArray()
             << QStringList{"--variant", "24v", "--version", "3", "--barcode", "V24R7"} << "24v"
-            << hex("0403F900")
-            << kHardware2 + hex("11563200"
-                                "34523700"
-                                "AAFFFF00");
+            << hex("0403F900") << kHardware2 + hex("11563200 34523700 AAFFFF00");
         // A version struct where the page counter belongs (FA 02 04 in the file).
         QTest::newRow("a version first, first generation")
             << false << QByteArray(":020000040001F9\n:04380000FA020400C4\n:00000001FF\n")
@@ -297,10 +291,7 @@ private slots:
         QTest::newRow("a page counter with a wrong checksum, 72 V")
             << false << QByteArray(":020000040001F9\n:04380000FE000300C3\n:00000001FF\n")
             << QStringList{"--variant", "72v", "--version", "0", "--barcode", "A B"} << "72v"
-            << hex("0400FC00")
-            << kHardware5 + hex("11412000"
-                                "42000000"
-                                "4CFFFF00");
+            << hex("0400FC00") << kHardware5 + hex("11412000 42000000 4CFFFF00");
     }
     void resetRebuildsAnAreaWithoutAPageCount() {
         QFETCH(bool, newCharger);
@@ -408,17 +399,19 @@ private slots:
         QVERIFY(end.waitForStarted());
         QTRY_COMPARE(work->readFile("portend.pid"), QByteArray::number(end.processId()) + "\n");
 
-        // Noise, a third 55 and the first half of a frame: no reset yet.
+        // Noise, a third 55 and the first half of a frame: no reset. What arrived is appended
+        // after the resets it completes, so once the file holds it the flash shows them.
         const QByteArray first = hex("41555555 00");
         end.write(first);
         QVERIFY(end.waitForBytesWritten());
         QTRY_COMPARE(work->readFile("COM7.rx"), first);
-        QTest::qWait(200);
         QCOMPARE(area(), erasedWords(512));
         // The rest of the frame.
         end.write(hex("000004"));
+        QVERIFY(end.waitForBytesWritten());
+        QTRY_COMPARE(work->readFile("COM7.rx"), first + hex("000004"));
         const QByteArray rebuilt = factoryArea("24v", kVersion2, kHardware2 + kBarcodeZeros);
-        QTRY_COMPARE(area(), rebuilt);
+        QCOMPARE(area(), rebuilt);
         // Another frame finds the page count.
         end.write(hex("55550000000442"));
         end.closeWriteChannel();
@@ -457,14 +450,9 @@ private slots:
         port.close();
         QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readAll(dir + "/COM7.rx"), sent, 5000);
         // "Z9-72": 0x11 + 0x5A + 0x39 + 0x2D + 0x37 + 0x32 = 0x13A, checksum 0xC6.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            TestSupport::readAll(dir + "/COM7.flash").mid(0x13800, 0x800).toHex(' '),
-            factoryArea("72v", hex("0400FC00"),
-                        kHardware5 + hex("115A3900"
-                                         "2D373200"
-                                         "C6FFFF00"))
-                .toHex(' '),
-            5000);
+        QCOMPARE(TestSupport::readAll(dir + "/COM7.flash").mid(0x13800, 0x800).toHex(' '),
+                 factoryArea("72v", hex("0400FC00"), kHardware5 + hex("115A3900 2D373200 C6FFFF00"))
+                     .toHex(' '));
 
         QCOMPARE(script({"stop", "--dir", dir}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(ended(socat) && ended(end), 5000);
