@@ -82,37 +82,55 @@ find_uploader() {
 
 # Ends the pseudo-terminal and the charger's end of it: socat first, whose end of the pipe
 # closing ends the charger's end; one that has not ended by then (a reset waiting for a run
-# that holds the port) is ended by its process id.
+# that holds the port) is ended by its process id. Returns once socat, the charger's end and
+# socat's child that runs it have ended: both socats remove the port's link when they end, so a
+# start right after a stop could otherwise lose its new link.
 stop_charger() {
-  local pid
+  local socat_pid= end_pid= end_parent=
   if [ -f "$dir/socat.pid" ]; then
-    pid=$(cat "$dir/socat.pid")
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
+    socat_pid=$(cat "$dir/socat.pid")
+    if [ -n "$socat_pid" ] && kill -0 "$socat_pid" 2>/dev/null; then
+      kill "$socat_pid" 2>/dev/null || true
     fi
-    rm -f "$dir/socat.pid"
   fi
   if [ -f "$dir/portend.pid" ]; then
-    pid=$(cat "$dir/portend.pid")
-    local i
-    for i in $(seq 1 20); do
-      is_port_end "$pid" || break
-      sleep 0.1
-    done
-    if is_port_end "$pid"; then
-      kill "$pid" 2>/dev/null || true
-    fi
-    rm -f "$dir/portend.pid"
+    { read -r end_pid; read -r end_parent; } <"$dir/portend.pid" || true
   fi
+  wait_ended 40 "$socat_pid" "$end_pid" "$end_parent" || true
+  if is_port_end "$end_pid"; then
+    kill "$end_pid" 2>/dev/null || true
+    wait_ended 40 "$end_pid" "$end_parent" || true
+  fi
+  rm -f "$dir/socat.pid" "$dir/portend.pid"
+}
+
+# Whether the process still runs (a zombie has ended).
+is_running() {
+  [ -n "$1" ] && [ -r "/proc/$1/status" ] || return 1
+  local state
+  state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2>/dev/null)
+  [ -n "$state" ] && [ "$state" != Z ]
 }
 
 # Whether the process is still this charger's end of the port (and not a process that got
 # its id since).
 is_port_end() {
-  [ -n "$1" ] && [ -r "/proc/$1/cmdline" ] || return 1
-  local state
-  state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2>/dev/null)
-  [ "$state" != Z ] && tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | grep -q -- '--port-end'
+  is_running "$1" && tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | grep -q -- '--port-end'
+}
+
+# wait_ended TENTHS PID...: waits up to TENTHS tenths of a second until none of them runs.
+wait_ended() {
+  local tenths=$1 i p alive
+  shift
+  for i in $(seq 1 "$tenths"); do
+    alive=0
+    for p in "$@"; do
+      if is_running "$p"; then alive=1; fi
+    done
+    [ "$alive" = 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 start_charger() {

@@ -161,7 +161,9 @@ void resetFromPortEnd(const std::string& portName) {
 int runPortEnd(const std::string& portName) {
     const std::string rxPath = env("VANTOREL_SIM_RX");
     const std::string pidPath = env("VANTOREL_SIM_PIDFILE");
-    const std::string pid = std::to_string(::getpid()) + "\n";
+    // Its own process id, and its parent's: a stop waits for both, since the parent (socat's
+    // forked child) removes the port's link when it ends.
+    const std::string pid = std::to_string(::getpid()) + "\n" + std::to_string(::getppid()) + "\n";
     if (!pidPath.empty()) {
         writeFileAtomically(pidPath, pid);
     }

@@ -397,7 +397,9 @@ private slots:
         end.setProcessEnvironment(environment);
         end.start(QStringLiteral(BOOTLINK_SIM), charger({"--port-end"}));
         QVERIFY(end.waitForStarted());
-        QTRY_COMPARE(work->readFile("portend.pid"), QByteArray::number(end.processId()) + "\n");
+        QTRY_COMPARE(work->readFile("portend.pid"), QByteArray::number(end.processId()) + "\n" +
+                                                        QByteArray::number(qApp->applicationPid()) +
+                                                        "\n");
 
         // Noise, a third 55 and the first half of a frame: no reset. What arrived is appended
         // after the resets it completes, so once the file holds it the flash shows them.
@@ -440,8 +442,10 @@ private slots:
                  (QStringList{"variant=72v", "version=0", "hardware=5", "barcode=Z9-72"}));
         QTRY_VERIFY(QFileInfo::exists(dir + "/portend.pid"));
         const qint64 socat = TestSupport::readAll(dir + "/socat.pid").trimmed().toLongLong();
-        const qint64 end = TestSupport::readAll(dir + "/portend.pid").trimmed().toLongLong();
-        QVERIFY(socat > 0 && end > 0);
+        const QList<QByteArray> ends = TestSupport::readAll(dir + "/portend.pid").split('\n');
+        const qint64 end = ends.value(0).toLongLong();     // the charger's end
+        const qint64 parent = ends.value(1).toLongLong();  // socat's child that runs it
+        QVERIFY(socat > 0 && end > 0 && parent > 0);
 
         QFile port(dir + "/COM7");
         QVERIFY(port.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -454,10 +458,12 @@ private slots:
                  factoryArea("72v", hex("0400FC00"), kHardware5 + hex("115A3900 2D373200 C6FFFF00"))
                      .toHex(' '));
 
+        // A stop returns once all three have ended and the port's link is gone, so that a
+        // start right after it cannot lose its new link to the old socat's clean-up.
         QCOMPARE(script({"stop", "--dir", dir}), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(ended(socat) && ended(end), 5000);
+        QVERIFY(ended(socat) && ended(end) && ended(parent));
         QVERIFY(!QFileInfo::exists(dir + "/portend.pid"));
-        QTRY_VERIFY(!QFileInfo::exists(dir + "/COM7"));
+        QVERIFY(!QFileInfo::exists(dir + "/COM7"));
     }
 };
 
