@@ -87,14 +87,15 @@ find_uploader() {
 # start right after a stop could otherwise lose its new link.
 stop_charger() {
   local socat_pid= end_pid= end_parent=
+  # (read before socat goes: the charger's end removes its file as it ends)
+  if [ -f "$dir/portend.pid" ]; then
+    { read -r end_pid; read -r end_parent; } <"$dir/portend.pid" || true
+  fi
   if [ -f "$dir/socat.pid" ]; then
     socat_pid=$(cat "$dir/socat.pid")
     if [ -n "$socat_pid" ] && kill -0 "$socat_pid" 2>/dev/null; then
       kill "$socat_pid" 2>/dev/null || true
     fi
-  fi
-  if [ -f "$dir/portend.pid" ]; then
-    { read -r end_pid; read -r end_parent; } <"$dir/portend.pid" || true
   fi
   wait_ended 40 "$socat_pid" "$end_pid" "$end_parent" || true
   if is_port_end "$end_pid"; then
