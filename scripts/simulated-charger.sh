@@ -207,6 +207,14 @@ start_charger() {
       sleep 0.1
     done
     [ -e "$dir/$name" ] || log "the pseudo-terminal did not appear; see $dir/socat.log"
+    if [ -n "$sim" ] && [ -x "$sim" ]; then
+      # Until the charger's end has named itself a stop could not wait for it.
+      for i in $(seq 1 50); do
+        [ -s "$dir/portend.pid" ] && break
+        sleep 0.1
+      done
+      [ -s "$dir/portend.pid" ] || log "the charger's end of the port did not start; see $dir/socat.log"
+    fi
   else
     log "socat is not installed: the port is listed, but Disconnect and Restart cannot open it"
   fi
