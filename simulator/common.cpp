@@ -93,4 +93,13 @@ bool parseAddress(const std::string& text, std::uint32_t& value) {
     return true;
 }
 
+bool parseByte(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::atoi(text.c_str());
+    return value <= 255;
+}
+
 }  // namespace sim

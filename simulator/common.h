@@ -41,4 +41,7 @@ std::string trim(std::string s);
 // "0x9C00" -> 0x9C00; false for anything else.
 bool parseAddress(const std::string& text, std::uint32_t& value);
 
+// A byte value, 0 to 255 in decimal digits; false for anything else.
+bool parseByte(const std::string& text, int& value);
+
 }  // namespace sim

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "simulator/common.h"
+#include "simulator/factory.h"
 #include "simulator/hexrecords.h"
+#include "simulator/identity.h"
 
 namespace sim {
 
@@ -135,6 +137,7 @@ int Run::write() {
     if (!loadHex(cmd.file, bytes, &records)) {
         return kInputFileError;
     }
+    const std::map<std::uint32_t, std::uint8_t> image = bytes;
     if (faults.flipRecord > 0 && std::size_t(faults.flipRecord) <= records.size()) {
         // One byte arrives changed: the first data byte of the Nth data record. The run goes
         // on as if the file had held it.
@@ -175,7 +178,27 @@ int Run::write() {
         return kWriteError;
     }
     out.say("Flash Write success\n");
+    adoptIdentity(image);
     return kOk;
+}
+
+void Run::adoptIdentity(const std::map<std::uint32_t, std::uint8_t>& written) {
+    const std::string path = identityPath(flashPath);
+    Identity id;
+    std::string error;
+    if (loadIdentity(path, id, error) != IdentityFile::Missing) {
+        return;
+    }
+    // The profile area as the file holds it (erased where it holds nothing), in image order.
+    std::string area;
+    for (std::uint32_t b = kAreaOffset; b < kAreaOffset + kAreaBytes; ++b) {
+        const auto it = written.find(b);
+        area += static_cast<char>(it != written.end() ? it->second : kErased[b % 4]);
+    }
+    swapWords(area);
+    if (identityFromImage(area, id)) {
+        saveIdentity(path, id);  // a charger that cannot keep it takes the next image's
+    }
 }
 
 int Run::firmware() {

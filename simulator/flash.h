@@ -41,6 +41,10 @@ struct Run {
     bool loadHex(const std::string& path, std::map<std::uint32_t, std::uint8_t>& bytes,
                  std::vector<std::vector<std::uint32_t>>* records = nullptr);
 
+    // A charger without an identity takes the one of the first image written to it that
+    // holds a version struct.
+    void adoptIdentity(const std::map<std::uint32_t, std::uint8_t>& written);
+
     int read();
     int erase();
     int write();

@@ -5,7 +5,9 @@
 //   -s PORT -h -V -E START END           erase the word range START..END
 //   -s PORT -h -V -w FILE                program an Intel HEX file
 //   -s PORT -h -V -e -w IMAGE -v IMAGE   firmware flash: erase, program and verify IMAGE
-// and keeps each simulated charger's flash in a file of its own. See simulator/README.md.
+// and keeps each simulated charger's flash in a file of its own. The charger command
+// (--charger PORT ...) is the charger itself: its identity, its reset and its end of the serial
+// port. See simulator/README.md.
 
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "simulator/charger.h"
 #include "simulator/commandline.h"
 #include "simulator/common.h"
 #include "simulator/device.h"
@@ -169,6 +172,9 @@ int runCommand(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (isChargerCommand(args)) {
+        return runCharger(args);  // not an uploader run: no call log, no faults
+    }
     const int rc = runCommand(args);
     logCall(args);
     if (lingerAfterRun) {

@@ -4,8 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "simulator/common.h"
@@ -46,11 +48,16 @@ bool findFlash(const std::string& portName, std::string& flashPath) {
     return false;
 }
 
-PortLock::PortLock(const std::string& flashPath) {
+PortLock::PortLock(const std::string& flashPath, int waitMs) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(flashPath).parent_path(), ignored);
     m_fd = ::open((flashPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     m_locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (m_fd >= 0 && !m_locked && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_locked = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
 }
 
 PortLock::~PortLock() {

@@ -19,10 +19,11 @@ std::string portNameOf(const std::string& port);
 bool findFlash(const std::string& portName, std::string& flashPath);
 
 // Holds an exclusive lock on a port's flash while the run lasts: a second run on the same
-// port meanwhile finds the port busy, as a real serial port would be.
+// port meanwhile finds the port busy, as a real serial port would be. A reset waits up to
+// waitMs for the lock; a run takes it at once or not at all.
 class PortLock {
 public:
-    explicit PortLock(const std::string& flashPath);
+    explicit PortLock(const std::string& flashPath, int waitMs = 0);
     ~PortLock();
     PortLock(const PortLock&) = delete;
     PortLock& operator=(const PortLock&) = delete;

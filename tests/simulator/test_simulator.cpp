@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "tests/simulator/simrun.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
 
@@ -13,45 +14,14 @@ namespace {
 const QString kUsage =
     "usage: bootlink -s PORT -h -V (-l START END FILE | -E START END | -w FILE | "
     "-e -w IMAGE -v IMAGE)\n";
-const QString kPort = "\\\\.\\COM7";
 
-struct Result {
-    int exitCode = -1;
-    QProcess::ExitStatus status = QProcess::NormalExit;
-    QString out;
-    QList<QByteArray> chunks;  // standard output as it arrived
-    bool finished = false;
-};
+using SimRun::eraseArgs;
+using SimRun::kPort;
+using SimRun::readArgs;
+using SimRun::Result;
+using SimRun::runSim;
+using SimRun::writeArgs;
 
-Result runSim(const QStringList& args, int timeoutMs = 20000) {
-    QProcess p;
-    Result r;
-    QObject::connect(&p, &QProcess::readyReadStandardOutput,
-                     [&]() { r.chunks << p.readAllStandardOutput(); });
-    p.start(QStringLiteral(BOOTLINK_SIM), args);
-    r.finished = p.waitForFinished(timeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.chunks << p.readAllStandardOutput();
-    r.chunks.removeAll(QByteArray());
-    r.out = QString::fromUtf8(r.chunks.join());
-    r.exitCode = p.exitCode();
-    r.status = p.exitStatus();
-    return r;
-}
-
-QStringList readArgs(const QString& file = "fs_to_read.hex", const QString& start = "0x9C00",
-                     const QString& end = "0xA000") {
-    return {"-s", kPort, "-h", "-V", "-l", start, end, file};
-}
-QStringList eraseArgs(const QString& start = "0x9C00", const QString& end = "0xA000") {
-    return {"-s", kPort, "-h", "-V", "-E", start, end};
-}
-QStringList writeArgs(const QString& file = "fs_to_write.hex") {
-    return {"-s", kPort, "-h", "-V", "-w", file};
-}
 QStringList flashArgs(const QString& image = "firmware.hex") {
     return {"-s", kPort, "-h", "-V", "-e", "-w", image, "-v", image};
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+// Runs of the simulated charger program for its tests.
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace SimRun {
+
+struct Result {
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    QString out;
+    QList<QByteArray> chunks;  // standard output as it arrived
+    bool finished = false;
+};
+
+// The program with these arguments, in the current directory and environment; killed when it
+// has not ended after timeoutMs.
+Result runSim(const QStringList& args, int timeoutMs = 20000);
+
+// The uploader's command lines on port COM7.
+extern const QString kPort;
+QStringList readArgs(const QString& file = "fs_to_read.hex", const QString& start = "0x9C00",
+                     const QString& end = "0xA000");
+QStringList eraseArgs(const QString& start = "0x9C00", const QString& end = "0xA000");
+QStringList writeArgs(const QString& file = "fs_to_write.hex");
+
+}  // namespace SimRun
