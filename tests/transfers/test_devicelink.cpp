@@ -342,6 +342,10 @@ class DeviceLinkTest : public QObject {
             dialog->close();
         }
     }
+    // What the charger on the port has received (its end of the port collects it).
+    QString rxPath() const {
+        return bench->flashPath(kPort).chopped(QString(".flash").size()) + ".rx";
+    }
     // Once the uploader runs have ended, the port is free again. A run that was killed frees
     // it when its end has been seen, which a loaded machine may take a while to deliver.
     static bool portFreed() {
@@ -1361,6 +1365,10 @@ private slots:
         if (then == "disconnect") {
             suite->link->on_disconnectButtonPressed();
             QVERIFY(!suite->connected);
+            // The reset frame has reached the charger once its end of the port has noted it
+            // (a blank charger rebuilds its factory area first).
+            QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readAll(rxPath()),
+                                      QByteArray::fromHex("555500000004"), 5000);
         } else if (then == "connect") {
             ModalBoxRecorder boxes;
             QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
@@ -1830,9 +1838,8 @@ private slots:
         QCOMPARE(bools(reads), QList<bool>{false});
         QVERIFY(!suite->connected);
         QVERIFY(boxes.seen().isEmpty());
-        const QString rx = bench->flashPath(kPort).chopped(QString(".flash").size()) + ".rx";
-        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readAll(rx), QByteArray::fromHex("555500000004"),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readAll(rxPath()),
+                                  QByteArray::fromHex("555500000004"), 5000);
     }
 
     void resetFromTheFirmwareTool() {
@@ -1841,9 +1848,8 @@ private slots:
         suite->link->onResetFromFirmware("\\\\.\\COM7");
         QCOMPARE(suite->link->getPort(), QString("COM7"));
         QCOMPARE(bools(reads), QList<bool>{false});
-        const QString rx = bench->flashPath(kPort).chopped(QString(".flash").size()) + ".rx";
-        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readAll(rx), QByteArray::fromHex("555500000004"),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readAll(rxPath()),
+                                  QByteArray::fromHex("555500000004"), 5000);
         // A later Read Data uses that port.
         suite->link->on_readButtonPressed();
         QVERIFY(settle([&]() { return reads.count() == 2; }));

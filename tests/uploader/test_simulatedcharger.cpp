@@ -50,12 +50,13 @@ private slots:
     void readAndResetThroughTheScriptsCharger() {
         const QString dir = state.filePath("charger");
         QVERIFY(QDir().mkpath(dir));
-        // A seed image: word 0x9C00 = 11 22 33, 0x9C02 = 44 55 66.
+        // A seed image: word 0x9C00 = 00 03 FD (in the flash's order: a page counter, which
+        // a reset leaves as it is), 0x9C02 = 44 55 66.
         const QString seed = state.filePath("seed.hex");
         {
             QFile f(seed);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(":020000040001F9\n:0838000011223300445566005B\n:00000001FF\n");
+            f.write(":020000040001F9\n:08380000FD00030044556600C1\n:00000001FF\n");
         }
         QString out;
         QCOMPARE(
@@ -85,8 +86,8 @@ private slots:
             reader.downloadHEX();
             QVERIFY(done.wait(15000));
             const QList<QByteArray> lines = work.readFile("fs_to_read.hex").split('\n');
-            QCOMPARE(lines.value(1), QByteArray(":1038000011223300445566"
-                                                "00FFFFFF00FFFFFF0059"));
+            QCOMPARE(lines.value(1), QByteArray(":10380000FD000300445566"
+                                                "00FFFFFF00FFFFFF00BF"));
         }
 
         // Disconnect and Restart: the frame arrives at the charger's end of the port.
@@ -102,7 +103,7 @@ private slots:
         QTRY_VERIFY(!QFileInfo::exists(dir + "/COM7"));
         QCOMPARE(script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM}), 0);
         QCOMPARE(TestSupport::readAll(dir + "/COM7.flash").mid(0x13800, 4),
-                 QByteArray::fromHex("11223300"));
+                 QByteArray::fromHex("FD000300"));
         QCOMPARE(script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM, "--fresh", "--seed",
                          "none"}),
                  0);
