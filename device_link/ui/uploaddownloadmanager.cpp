@@ -144,13 +144,11 @@ QString UploadDownloadManager::incompleteAreaText() {
     return QStringLiteral(
         "This Vantorel's profile area is incomplete, most likely because a write to it was cut "
         "short. No profiles were read from it, and nothing will be written to it.<br/><br/>The "
-        "profiles shown in the list are still in the suite. To keep them, save them to a file "
-        "first: File &gt; Save Profiles to File... (or Save Profiles and Device Settings to "
-        "File...).<br/><br/>To restore the profile area, update the Vantorel's firmware with "
-        "\"Overwrite Profile Data\" ticked (File &gt; Update Vantorel Firmware...), then "
-        "connect again: the Vantorel then holds its factory profiles. Load the saved file with "
-        "File &gt; Load Profiles from File... and press Save Data to write it to the "
-        "Vantorel.");
+        "profiles shown in the list are still in the suite: save them to a file first (File "
+        "&gt; Save Profiles to File...).<br/><br/>Then update the Vantorel's firmware with "
+        "\"Overwrite Profile Data\" ticked (File &gt; Update Vantorel Firmware...) and connect "
+        "again: the Vantorel then holds its factory profiles. Load your file with File &gt; "
+        "Load Profiles from File... and press Save Data.");
 }
 
 QString UploadDownloadManager::unverifiedTitle() {

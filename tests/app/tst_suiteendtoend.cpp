@@ -1,11 +1,13 @@
 // The whole suite in this process against a simulated charger on a pseudo-terminal, driven
 // through the widgets as a user drives it: Connect, Read Data, a profile edited in the pane,
 // Save Data (the charger's flash checked byte for byte), XML export and import, HEX import,
-// Delete All Profiles, a firmware flash from the menu, and the automatic update check that
-// follows "config.txt" against a local HTTPS server. Screenshots of each step go to the
-// folder named by VANTOREL_SHOTS_DIR, when set.
+// Delete All Profiles, a firmware flash from the menu, the automatic update check that
+// follows "config.txt" against a local HTTPS server, and the road back from a profile area
+// left incomplete by a cut write. Screenshots of each step go to the folder named by
+// VANTOREL_SHOTS_DIR, when set.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -31,6 +33,8 @@
 #include <QtTest>
 
 #include "HEXGeneratorParser/manager/hexmanager.h"
+#include "HEXGeneratorParser/readfromhex.h"
+#include "ImportProfiles/parsedfselement.h"
 #include "IntelHexFile/hexfile.h"
 #include "VXGenerator/formula.h"
 #include "VXGenerator/generator.h"
@@ -41,11 +45,13 @@
 #include "device_link/core/resetframe.h"
 #include "device_link/ui/communicationdialog.h"
 #include "device_link/ui/connectdialog.h"
+#include "device_link/ui/uploaddownloadmanager.h"
 #include "firmware/configfile.h"
 #include "firmware/newfirmwarechecker.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
+#include "tests/support/arearecords.h"
 #include "tests/support/filedialoganswerer.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/testmain.h"
@@ -215,6 +221,25 @@ class SuiteEndToEndTest : public QObject {
         auto* label = dialog ? dialog->findChild<QLabel*>("status") : nullptr;
         return label ? label->text() : QString();
     }
+    // Connect from the toolbar on the charger's port; true once the read has been reported
+    // (`reports` reports of settingsRead in all, the refusal of a refused charger included).
+    bool connectFromToolbar(int reports = 1) {
+        QObject* link = window->wiredObject("deviceLink");
+        QSignalSpy reads(link, SIGNAL(settingsRead(bool)));
+        QTest::mouseClick(toolButton("connectAction"), Qt::LeftButton);
+        QPointer<UploadDownload::ConnectDialog> dialog =
+            window->findChild<UploadDownload::ConnectDialog*>();
+        if (!dialog) {
+            return false;
+        }
+        auto* combo = dialog->findChild<QComboBox*>("comPortsDropdown");
+        if (!settle([&] { return combo->findText(kPort) >= 0; })) {
+            return false;
+        }
+        combo->setCurrentIndex(combo->findText(kPort));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        return settle([&] { return dialog.isNull() && reads.count() == reports; });
+    }
     bool connected() const {
         auto* a = qobject_cast<QAction*>(window->wiredObject("connectAction"));
         return a && !a->isEnabled() && a->text() == "Connected!";
@@ -240,6 +265,7 @@ private slots:
     void flashFirmwareFromMenu();
     void automaticUpdateCheck();
     void updateWithNewSoftwareAndFirmware();
+    void recoverAnIncompleteArea();
 };
 
 void SuiteEndToEndTest::initTestCase() {
@@ -579,6 +605,178 @@ void SuiteEndToEndTest::updateWithNewSoftwareAndFirmware() {
     QVERIFY(!QFileInfo::exists("v1.040.vantorel"));
     QTest::qWait(300);
     QCOMPARE(boxes.seen().size(), 3);
+}
+
+// A write cut short leaves the charger's profile area incomplete, and a new connection refuses
+// it. Its box tells the way back, which a user walks here: the list saved to a file, a
+// firmware update with "Overwrite Profile Data" (the charger rebuilds its factory area when
+// the suite resets it afterwards), Connect (the factory profiles, with the charger's own
+// definitions, hardware version and barcode), the file loaded in place of them and written
+// with Save Data. The charger: a 72 V one (hardware version 5, barcode "Z9-72").
+void SuiteEndToEndTest::recoverAnIncompleteArea() {
+    using ToolWindow = FirmwareTool::VantorelFirmwareToolWindow;
+    if (connected()) {
+        QTest::mouseClick(toolButton("disconnectAction"), Qt::LeftButton);
+        QTRY_VERIFY(!connected());
+    }
+    QVERIFY(bench->addScriptCharger(
+        kPort, TestSupport::sourcePath("tests/transfers/fixtures/save_72v.hex")));
+    // What the charger's end of the port has received since now: it notes a reset frame
+    // once the reset has had its effect.
+    const QString rx = bench->flashPath(kPort).chopped(QString(".flash").size()) + ".rx";
+    const int received = TestSupport::readAll(rx).size();
+    const QByteArray frame = QByteArray::fromHex("555500000004");
+    auto framesSince = [&]() { return TestSupport::readAll(rx).mid(received); };
+    auto* generator = qobject_cast<HParser::Generator*>(window->wiredObject("generator"));
+    QVERIFY(generator);
+    QVERIFY(connectFromToolbar());
+    QVERIFY(connected());
+    QCOMPARE(generator->getVXFilePath(), QString("72V_rev7.vx"));
+    const QStringList list72 = titles();
+    QCOMPARE(list72, (QStringList{"Nickel", "Lead", "Lithium", "ABCDEFGHIJKL"}));
+
+    // Save Data, cut after 16 records: the charger keeps the first part of the image.
+    QVERIFY(bench->queueFaults(kPort, {"none", "none", "cut:16"}));
+    {
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        QTest::mouseClick(toolButton("saveAction"), Qt::LeftButton);
+        QVERIFY(boxes.waitForBoxes(1, 30000));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().at(0).title,
+                 UploadDownload::UploadDownloadManager::erasedTitle());
+    }
+    QVERIFY(connected());
+    // Disconnect and Restart: a reset leaves an area that holds its page count as it is.
+    const QByteArray cut = bench->profileArea(kPort);
+    QTest::mouseClick(toolButton("disconnectAction"), Qt::LeftButton);
+    QTRY_VERIFY(!connected());
+    QTRY_COMPARE_WITH_TIMEOUT(framesSince(), frame, 5000);
+    QCOMPARE(bench->profileArea(kPort), cut);
+
+    // Connect again: the incomplete area is refused; the list stays.
+    {
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        QVERIFY(connectFromToolbar(2));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+        QCOMPARE(boxes.seen().at(0).title,
+                 UploadDownload::UploadDownloadManager::incompleteAreaTitle());
+        const QString text = boxes.seen().at(0).text;
+        QVERIFY(text.contains("still in the suite"));
+        QVERIFY(text.contains("Save Profiles to File..."));
+        QVERIFY(text.indexOf("Save Profiles to File...") < text.indexOf("Overwrite Profile Data"));
+    }
+    QVERIFY(!connected());
+    QCOMPARE(titles(), list72);
+    QCOMPARE(bench->profileArea(kPort), cut);
+    shot("incomplete-area-refused");
+
+    // The list saved to a file, as the box says.
+    const QString saved = bench->work().filePath("before-recovery.xml");
+    {
+        FileDialogAnswerer answer;
+        answer.choose(saved);
+        QVERIFY(chooseFromMenu("menuFile", "actionExportXMLProfiles"));
+        QTRY_VERIFY(!answer.seen().isEmpty());
+    }
+    QTRY_VERIFY(QFileInfo::exists(saved));
+
+    // The firmware update with "Overwrite Profile Data": the flash erases the profile area,
+    // and the reset that follows has the charger rebuild it.
+    QVERIFY(chooseFromMenu("menuFile", "actionFlashFirmware"));
+    QPointer<ToolWindow> tool;
+    QTRY_VERIFY((tool = window->findChild<ToolWindow*>()));
+    auto* ports = tool->findChild<QComboBox*>("comPortsDropdown");
+    QTRY_VERIFY(ports->findText(kPort) >= 0);
+    ports->setCurrentIndex(ports->findText(kPort));
+    auto* input = tool->findChild<QLineEdit*>("fileInputBox");
+    input->selectAll();
+    QTest::keyClick(input, Qt::Key_Delete);
+    QTest::keyClicks(input, QFileInfo("v1.039.vantorel").absoluteFilePath());
+    auto* overwrite = tool->findChild<QCheckBox*>("deleteProfilesCB");
+    QTest::mouseClick(overwrite, Qt::LeftButton, {}, QPoint(6, overwrite->height() / 2));
+    QVERIFY(overwrite->isChecked());
+    QSignalSpy flashed(tool.data(), SIGNAL(flashed()));
+    {
+        ModalBoxRecorder boxes;
+        QTest::mouseClick(tool->findChild<QPushButton*>("submitButton"), Qt::LeftButton);
+        QVERIFY(settle([&] { return flashed.count() == 1; }, 60000));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(framesSince(), frame + frame, 10000);
+    TransferTests::shot(tool, QString("%1-tool-overwritten").arg(++shots, 2, 10, QChar('0')));
+    tool->close();
+    QTRY_VERIFY(tool.isNull());
+    QVERIFY(bench->profileArea(kPort) != cut);
+
+    // Connect: the charger's factory profiles, with its own definitions and identity.
+    QVERIFY(connectFromToolbar());
+    QVERIFY(connected());
+    QCOMPARE(generator->getVXFilePath(), QString("72V_rev7.vx"));
+    QCOMPARE(generator->getHardwareVersion()->getSetting("version")->getValueString(),
+             QString("5"));
+    QCOMPARE(generator->getBarcode()->getSetting("barcode")->getValueString(), QString("Z9-72"));
+    QCOMPARE(titles(),
+             (QStringList{"LiFePO4 24S", "Li-ion 20S", "Lead 72V", "AGM 72V", "NiMH 60S"}));
+    shot("factory-profiles");
+
+    // The saved list in place of the factory profiles, then Save Data.
+    {
+        ModalBoxRecorder boxes;
+        boxes.answerText("&Replace Profiles");
+        FileDialogAnswerer answer;
+        answer.choose(saved);
+        QVERIFY(chooseFromMenu("menuFile", "actionImportXML"));
+        QTRY_VERIFY(!answer.seen().isEmpty());
+        QTRY_COMPARE(titles(), list72);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    }
+    QObject* link = window->wiredObject("deviceLink");
+    QSignalSpy writes(link, SIGNAL(settingsWrite(bool)));
+    {
+        ModalBoxRecorder boxes;
+        QTest::mouseClick(toolButton("saveAction"), Qt::LeftButton);
+        QPointer<UploadDownload::CommunicationDialog> dialog = progressDialog();
+        QVERIFY(dialog);
+        QVERIFY(settle([&] { return status(dialog) == "Success!"; }, 60000));
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        QVERIFY(settle([&] { return dialog.isNull(); }));
+    }
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(writes.at(0).at(0).toBool(), true);
+    shot("recovered");
+
+    // The charger's area, read straight from its flash, decodes to that list: every member of
+    // every row's profile, and the charger's own barcode.
+    HEXGeneratorParser::ReadFromHEX reader;
+    QVERIFY(reader.readHEXData(
+        TestSupport::profileAreaHex(TestSupport::flashOrder(bench->profileArea(kPort))), 0x9C00));
+    const QList<ImportProfiles::ParsedFSElement*> elements = reader.parseFSElements(generator);
+    QList<const ImportProfiles::ParsedFSElement*> profiles;
+    QString barcode;
+    for (const ImportProfiles::ParsedFSElement* e : elements) {
+        const QString name = e->getValues().value("name");
+        if (generator->structSetting(name) != nullptr) {
+            profiles << e;
+        } else if (name == generator->getBarcode()->getDescriptiveName()) {
+            barcode = e->valueForKey(generator->getBarcode()->getSetting("barcode")->getKey());
+        }
+    }
+    QCOMPARE(barcode, QString("Z9-72"));
+    QCOMPARE(profiles.size(), list->count());
+    for (int i = 0; i < list->count(); ++i) {
+        const ProfileSettings* row = ProfileNameListWidget::rowWidgetAt(list, i)->getProfileSettings();
+        QCOMPARE(profiles.at(i)->getValues().value("name"), row->getChemistryName());
+        for (const HParser::StructSetting* m : row->getSettings()->getSettings()) {
+            if (m->getKey() != "checksum" && m->getKey() != "calculated") {
+                QCOMPARE(profiles.at(i)->valueForKey(m->getKey()), m->getValueString());
+            }
+        }
+    }
+    qDeleteAll(elements);
 }
 
 VANTOREL_TEST_MAIN(SuiteEndToEndTest)

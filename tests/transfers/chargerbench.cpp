@@ -171,7 +171,9 @@ BoxShots::~BoxShots() {
 }
 
 bool BoxShots::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show) {
+    // Once shown: a message box takes its final size while it handles its show event, after
+    // the filters have seen it.
+    if (event->type() == QEvent::ShowToParent) {
         if (auto* box = qobject_cast<QMessageBox*>(watched)) {
             shot(box, name + '-' + QString::number(++count));
         }
