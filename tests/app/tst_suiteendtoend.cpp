@@ -90,11 +90,11 @@ public:
             return "no temporary folder";
         }
         QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                  "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                                  files.filePath("server.key"), "-out", files.filePath("server.pem"),
-                                  "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                                  "subjectAltName=IP:127.0.0.1"});
+        openssl.start(
+            "openssl",
+            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-keyout", files.filePath("server.key"), "-out", files.filePath("server.pem"), "-days",
+             "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
         if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
             return "openssl could not make a certificate";
         }
@@ -107,10 +107,11 @@ public:
             return unwritten;
         }
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start("/usr/bin/python3",
-                     {TestSupport::sourcePath("tests/updates/update_server.py"), "--routes",
-                      files.filePath("routes.json"), "--log", files.filePath("requests.log"),
-                      "--listen", files.filePath("server.pem") + ":" + files.filePath("server.key")});
+        server.start(
+            "/usr/bin/python3",
+            {TestSupport::sourcePath("tests/updates/update_server.py"), "--routes",
+             files.filePath("routes.json"), "--log", files.filePath("requests.log"), "--listen",
+             files.filePath("server.pem") + ":" + files.filePath("server.key")});
         if (!server.waitForStarted(10000)) {
             return "the server did not start";
         }
@@ -153,10 +154,15 @@ private:
 
 // The information file: the bundle version and link, and the software version.
 QString updateInfo(const QString& bundleVersion, const QString& link, const QString& software) {
-    return "<updates>\n\t<current_version>" + bundleVersion + "</current_version>\n"
-           "\t<download_link>" + link + "</download_link>\n"
+    return "<updates>\n\t<current_version>" + bundleVersion +
+           "</current_version>\n"
+           "\t<download_link>" +
+           link +
+           "</download_link>\n"
            "\t<download_size>4096</download_size>\n\t<build_type>RELEASE</build_type>\n"
-           "\t<os name=\"Windows\">\n\t\t<sw_version>" + software + "</sw_version>\n"
+           "\t<os name=\"Windows\">\n\t\t<sw_version>" +
+           software +
+           "</sw_version>\n"
            "\t\t<sw_link>https://127.0.0.1:9/sw</sw_link>\n\t</os>\n</updates>\n";
 }
 
@@ -220,6 +226,13 @@ class SuiteEndToEndTest : public QObject {
     static QString status(QWidget* dialog) {
         auto* label = dialog ? dialog->findChild<QLabel*>("status") : nullptr;
         return label ? label->text() : QString();
+    }
+    // File > Save Profiles to File..., answered with the path; true once the file is there.
+    bool saveProfilesToFile(const QString& path) {
+        FileDialogAnswerer answer;
+        answer.choose(path);
+        return chooseFromMenu("menuFile", "actionExportXMLProfiles") &&
+               settle([&] { return !answer.seen().isEmpty() && QFileInfo::exists(path); });
     }
     // Connect from the toolbar on the charger's port; true once the read has been reported
     // (`reports` reports of settingsRead in all, the refusal of a refused charger included).
@@ -405,13 +418,7 @@ void SuiteEndToEndTest::editAndSave() {
 
 void SuiteEndToEndTest::exportAndImportXML() {
     const QString path = bench->work().filePath("workshop.xml");
-    {
-        FileDialogAnswerer answer;
-        answer.choose(path);
-        QVERIFY(chooseFromMenu("menuFile", "actionExportXMLProfiles"));
-        QTRY_VERIFY(!answer.seen().isEmpty());
-    }
-    QTRY_VERIFY(QFileInfo::exists(path));
+    QVERIFY(saveProfilesToFile(path));
     const QByteArray xml = TestSupport::readAll(path);
     QVERIFY(xml.contains("<VantorelProfiles"));
     QVERIFY(xml.contains("Workshop"));
@@ -531,9 +538,9 @@ void SuiteEndToEndTest::flashFirmwareFromMenu() {
 void SuiteEndToEndTest::automaticUpdateCheck() {
     LocalUpdateServer server;
     QJsonObject routes;
-    routes["/downloads/latest_bundle_info_new.xml"] = QJsonObject{
-        {"status", 200},
-        {"body", updateInfo("1.040", "https://127.0.0.1:9/v1.040.vantorel", "1.105")}};
+    routes["/downloads/latest_bundle_info_new.xml"] =
+        QJsonObject{{"status", 200},
+                    {"body", updateInfo("1.040", "https://127.0.0.1:9/v1.040.vantorel", "1.105")}};
     const QString trouble = server.start(routes);
     QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
 
@@ -643,8 +650,7 @@ void SuiteEndToEndTest::recoverAnIncompleteArea() {
         QTest::mouseClick(toolButton("saveAction"), Qt::LeftButton);
         QVERIFY(boxes.waitForBoxes(1, 30000));
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        QCOMPARE(boxes.seen().at(0).title,
-                 UploadDownload::UploadDownloadManager::erasedTitle());
+        QCOMPARE(boxes.seen().at(0).title, UploadDownload::UploadDownloadManager::erasedTitle());
     }
     QVERIFY(connected());
     // Disconnect and Restart: a reset leaves an area that holds its page count as it is.
@@ -675,13 +681,7 @@ void SuiteEndToEndTest::recoverAnIncompleteArea() {
 
     // The list saved to a file, as the box says.
     const QString saved = bench->work().filePath("before-recovery.xml");
-    {
-        FileDialogAnswerer answer;
-        answer.choose(saved);
-        QVERIFY(chooseFromMenu("menuFile", "actionExportXMLProfiles"));
-        QTRY_VERIFY(!answer.seen().isEmpty());
-    }
-    QTRY_VERIFY(QFileInfo::exists(saved));
+    QVERIFY(saveProfilesToFile(saved));
 
     // The firmware update with "Overwrite Profile Data": the flash erases the profile area,
     // and the reset that follows has the charger rebuild it.
@@ -768,7 +768,8 @@ void SuiteEndToEndTest::recoverAnIncompleteArea() {
     QCOMPARE(barcode, QString("Z9-72"));
     QCOMPARE(profiles.size(), list->count());
     for (int i = 0; i < list->count(); ++i) {
-        const ProfileSettings* row = ProfileNameListWidget::rowWidgetAt(list, i)->getProfileSettings();
+        const ProfileSettings* row =
+            ProfileNameListWidget::rowWidgetAt(list, i)->getProfileSettings();
         QCOMPARE(profiles.at(i)->getValues().value("name"), row->getChemistryName());
         for (const HParser::StructSetting* m : row->getSettings()->getSettings()) {
             if (m->getKey() != "checksum" && m->getKey() != "calculated") {

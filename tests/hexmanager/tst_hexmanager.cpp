@@ -14,8 +14,8 @@
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
 #include "tests/image/codecfixture.h"
-#include "tests/support/filedialoganswerer.h"
 #include "tests/support/arearecords.h"
+#include "tests/support/filedialoganswerer.h"
 #include "tests/support/modalboxrecorder.h"
 #include "tests/support/screenshots.h"
 #include "tests/support/testmain.h"
@@ -502,14 +502,19 @@ private slots:
         // charger, or (when those definitions cannot read its structs) a failed read.
         QTest::addColumn<int>("firstCharger");
         using C = HEXManager::ChargerCheck;
-        QTest::newRow("72 V after 48 V")
-            << "full_fsv2.hex" << "full_72v.hex" << "72V_rev7.vx" << 72 << int(C::OtherCharger);
-        QTest::newRow("24 V after 72 V")
-            << "full_72v.hex" << "full_24v.hex" << "24V_rev7.vx" << 24 << int(C::OtherCharger);
-        QTest::newRow("first generation after 24 V")
-            << "full_24v.hex" << "full_fsv1.hex" << "48V_FSv1.vx" << 48 << int(C::ReadFailed);
+        QTest::newRow("72 V after 48 V") << "full_fsv2.hex"
+                                         << "full_72v.hex"
+                                         << "72V_rev7.vx" << 72 << int(C::OtherCharger);
+        QTest::newRow("24 V after 72 V") << "full_72v.hex"
+                                         << "full_24v.hex"
+                                         << "24V_rev7.vx" << 24 << int(C::OtherCharger);
+        QTest::newRow("first generation after 24 V") << "full_24v.hex"
+                                                     << "full_fsv1.hex"
+                                                     << "48V_FSv1.vx" << 48 << int(C::ReadFailed);
         QTest::newRow("24 V after the first generation")
-            << "full_fsv1.hex" << "full_24v.hex" << "24V_rev7.vx" << 24 << int(C::OtherCharger);
+            << "full_fsv1.hex"
+            << "full_24v.hex"
+            << "24V_rev7.vx" << 24 << int(C::OtherCharger);
     }
     void readOfAnotherVariantLoadsItsDefinitions() {
         QFETCH(QString, connected);
@@ -684,17 +689,17 @@ private slots:
         const QByteArray sent = TestSupport::readAll(fixture("full_fsv2.bin"));
         QByteArray changed = sent;
         changed[100] = char(changed.at(100) ^ 0x80);
-        QTest::newRow("every byte") << TestSupport::profileAreaHex(sent)
-                                    << int(HEXManager::ReadBack::Holds);
-        QTest::newRow("one byte changed") << TestSupport::profileAreaHex(changed)
-                                          << int(HEXManager::ReadBack::Differs);
+        QTest::newRow("every byte")
+            << TestSupport::profileAreaHex(sent) << int(HEXManager::ReadBack::Holds);
+        QTest::newRow("one byte changed")
+            << TestSupport::profileAreaHex(changed) << int(HEXManager::ReadBack::Differs);
         QTest::newRow("a word after the image written")
             << TestSupport::profileAreaHex(sent + QByteArray::fromHex("01020300"))
             << int(HEXManager::ReadBack::Differs);
         QTest::newRow("the last words missing")
             << TestSupport::profileAreaHex(sent.chopped(8)) << int(HEXManager::ReadBack::Differs);
-        QTest::newRow("no Intel HEX file") << QByteArray("not a HEX file\n")
-                                           << int(HEXManager::ReadBack::Unreadable);
+        QTest::newRow("no Intel HEX file")
+            << QByteArray("not a HEX file\n") << int(HEXManager::ReadBack::Unreadable);
         QTest::newRow("no file") << QByteArray() << int(HEXManager::ReadBack::Unreadable);
     }
     void readBackHolds() {
@@ -715,19 +720,19 @@ private slots:
     // not another charger; a charger whose identity differs is another charger either way.
     void deviceCheckWhileARewriteIsAwaited_data() {
         QTest::addColumn<QByteArray>("read");
-        QTest::addColumn<int>("awaited");   // the check while the rewrite is awaited
+        QTest::addColumn<int>("awaited");    // the check while the rewrite is awaited
         QTest::addColumn<int>("connected");  // the check without a failed write
         using C = HEXManager::ChargerCheck;
         const auto file = [](const char* name) { return TestSupport::readAll(fixture(name)); };
         const QByteArray full = TestSupport::readAll(fixture("full_fsv2.bin"));
-        QTest::newRow("the same charger") << file("full_fsv2.hex") << int(C::SameCharger)
-                                          << int(C::SameCharger);
-        QTest::newRow("another barcode") << file("fsv2_other_barcode.hex") << int(C::OtherCharger)
-                                         << int(C::OtherCharger);
-        QTest::newRow("a checksum") << file("bad_checksum.hex") << int(C::ReadFailed)
-                                    << int(C::ReadFailed);
-        QTest::newRow("no barcode") << file("fsv2_without_barcode.hex") << int(C::ReadFailed)
-                                    << int(C::OtherCharger);
+        QTest::newRow("the same charger")
+            << file("full_fsv2.hex") << int(C::SameCharger) << int(C::SameCharger);
+        QTest::newRow("another barcode")
+            << file("fsv2_other_barcode.hex") << int(C::OtherCharger) << int(C::OtherCharger);
+        QTest::newRow("a checksum")
+            << file("bad_checksum.hex") << int(C::ReadFailed) << int(C::ReadFailed);
+        QTest::newRow("no barcode")
+            << file("fsv2_without_barcode.hex") << int(C::ReadFailed) << int(C::OtherCharger);
         QTest::newRow("no identity, no page count")
             << file("no_page_counter.hex") << int(C::ReadFailed) << int(C::OtherCharger);
         // The whole image but its page counter, the first word.

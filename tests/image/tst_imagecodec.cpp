@@ -28,15 +28,6 @@ QByteArray fixtureBytes(const QString& name) {
     return TestSupport::readAll(CodecFixture::fixturePath(name));
 }
 
-QByteArray unswap(QByteArray bytes) {
-    for (int i = 0; i + 3 < bytes.size(); i += 4) {
-        const char t = bytes.at(i);
-        bytes[i] = bytes.at(i + 2);
-        bytes[i + 2] = t;
-    }
-    return bytes;
-}
-
 QByteArray structBytes(const HParser::StructSettings* s) {
     HEXBuffer buffer(2048);
     WriteToHEX writer;
@@ -250,7 +241,7 @@ private slots:
         QString why;
         QVERIFY2(externalBytes(f.dir().filePath("out.hex"), 2 * 0x9C00, image.size(), &seen, &why),
                  qPrintable(why));
-        QCOMPARE(unswap(seen).toHex(' '), image.toHex(' '));
+        QCOMPARE(TestSupport::flashOrder(seen).toHex(' '), image.toHex(' '));
         qDeleteAll(profiles);
     }
 
@@ -372,8 +363,8 @@ private slots:
             << "full_fsv2.bin" << 12 << -1 << true;
         QTest::newRow("cut inside the first statistics") << "full_fsv2.bin" << 48 << -1 << true;
         // The page counter's value changed: the struct that fails is whole.
-        QTest::newRow("cut inside, an earlier struct changed") << "full_fsv2.bin" << 32 << 1
-                                                               << false;
+        QTest::newRow("cut inside, an earlier struct changed")
+            << "full_fsv2.bin" << 32 << 1 << false;
         // The checksum word of the device settings written, a byte in it changed.
         QTest::newRow("cut after a changed struct") << "full_fsv2.bin" << 40 << 20 << false;
         // The last struct of the image is corrupt and erased flash follows it; its checksum
@@ -439,7 +430,8 @@ private slots:
         QString why;
         QVERIFY2(externalBytes(f.dir().filePath("again.hex"), 2 * 0x9C00, 256, &seen, &why),
                  qPrintable(why));
-        QCOMPARE(unswap(seen).toHex(' '), fixtureBytes("exact_256.bin").toHex(' '));
+        QCOMPARE(TestSupport::flashOrder(seen).toHex(' '),
+                 fixtureBytes("exact_256.bin").toHex(' '));
         qDeleteAll(profiles);
         // The suite's own export of it reads once more.
         CodecFixture g;

@@ -10,6 +10,7 @@
 #include "HEXGeneratorParser/hexbuffer.h"
 #include "IntelHexFile/hexfile.h"
 #include "tests/image/externalhexreader.h"
+#include "tests/support/arearecords.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
 
@@ -19,15 +20,6 @@ namespace {
 
 QByteArray fixture(const QString& name) {
     return TestSupport::readAll(TestSupport::sourcePath("tests/image/fixtures/" + name));
-}
-
-QByteArray swapWords(QByteArray bytes) {
-    for (int i = 0; i + 3 < bytes.size(); i += 4) {
-        const char t = bytes.at(i);
-        bytes[i] = bytes.at(i + 2);
-        bytes[i + 2] = t;
-    }
-    return bytes;
 }
 
 QByteArray erasedWords(int bytes) {
@@ -77,7 +69,7 @@ private slots:
         QString why;
         QVERIFY2(externalBytes(dir.filePath("out.hex"), 0x13800, 256, &seen, &why),
                  qPrintable(why));
-        QCOMPARE(swapWords(seen), fixture("worked_example.bin") + erasedWords(248));
+        QCOMPARE(TestSupport::flashOrder(seen), fixture("worked_example.bin") + erasedWords(248));
     }
 
     void writerBlocks_data() {
@@ -118,11 +110,12 @@ private slots:
         QCOMPARE(ext.lowest, qint64(0x13800));
         if (coveredBytes > 0) {
             QCOMPARE(ext.highest, qint64(0x13800 + coveredBytes - 1));
-            QCOMPARE(swapWords(ext.bytes), image + erasedWords(coveredBytes - image.size()));
+            QCOMPARE(TestSupport::flashOrder(ext.bytes),
+                     image + erasedWords(coveredBytes - image.size()));
         } else {
             // The erased block in the middle is left out of the file.
             QCOMPARE(ext.present.mid(256, 256), QByteArray(256, '\0'));
-            QCOMPARE(swapWords(ext.bytes.mid(512)), image.mid(512));
+            QCOMPARE(TestSupport::flashOrder(ext.bytes.mid(512)), image.mid(512));
         }
     }
 
@@ -164,8 +157,8 @@ private slots:
         for (int i = 0; i < 44; ++i) {
             counting44.append(char(i));
         }
-        QTest::newRow("worked example")
-            << "worked_example.hex" << true << 0x13800 << swapWords(fixture("worked_example.bin"));
+        QTest::newRow("worked example") << "worked_example.hex" << true << 0x13800
+                                        << TestSupport::flashOrder(fixture("worked_example.bin"));
         QTest::newRow("lower case, noise between records")
             << "lowercase_and_noise.hex" << true << 0x13800 << counting;
         QTest::newRow("first record checksum")

@@ -241,9 +241,8 @@ private slots:
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         // The charger was read and found to be the one connected before it was erased, and
         // read back after the write.
-        QCOMPARE(bench->runs().mid(runsBefore),
-                 (QStringList{"-l \\\\.\\COM7", "-E \\\\.\\COM7", "-w \\\\.\\COM7",
-                              "-l \\\\.\\COM7"}));
+        QCOMPARE(bench->runs().mid(runsBefore), (QStringList{"-l \\\\.\\COM7", "-E \\\\.\\COM7",
+                                                             "-w \\\\.\\COM7", "-l \\\\.\\COM7"}));
         shoot(dialog, "panesave-dialog-success");
         dialog->close();
         QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));

@@ -1,8 +1,28 @@
 #include "tests/simulator/simrun.h"
 
+#include <QFile>
+
 namespace SimRun {
 
 const QString kPort = "\\\\.\\COM7";
+
+SimWork::SimWork(const QByteArray& portLines) {
+    ready = isValid() &&
+            QFile::copy(TestSupport::sourcePath("resources/device/device.txt"),
+                        filePath("device.txt")) &&
+            writeFile("ports.txt", portLines);
+    qputenv("VANTOREL_PORTS_FILE", filePath("ports.txt").toLocal8Bit());
+    qputenv("VANTOREL_SIM_CALL_LOG", filePath("calls.log").toLocal8Bit());
+    qunsetenv("VANTOREL_SIM_FAULT");
+    qputenv("VANTOREL_SIM_PAUSE_MS", "0");
+}
+
+SimWork::~SimWork() {
+    qunsetenv("VANTOREL_PORTS_FILE");
+    qunsetenv("VANTOREL_SIM_CALL_LOG");
+    qunsetenv("VANTOREL_SIM_FAULT");
+    qunsetenv("VANTOREL_SIM_PAUSE_MS");
+}
 
 Result runSim(const QStringList& args, int timeoutMs) {
     QProcess p;

@@ -8,7 +8,23 @@
 #include <QString>
 #include <QStringList>
 
+#include "tests/support/tempworkdir.h"
+
 namespace SimRun {
+
+// The current directory of the program's runs while it lives: the shipped "device.txt", a
+// port list of these lines (named by VANTOREL_PORTS_FILE), a call log of its own, no fault
+// and no pause between output writes; the environment is cleared again afterwards.
+class SimWork : public TestSupport::TempWorkDir {
+public:
+    explicit SimWork(const QByteArray& portLines);
+    ~SimWork();
+    // The directory and its files are in place.
+    bool isReady() const { return ready; }
+
+private:
+    bool ready = false;
+};
 
 struct Result {
     int exitCode = -1;

@@ -55,7 +55,7 @@ QString pythonRead(const QString& path, int start, int end) {
 
 class SimulatorTest : public QObject {
     Q_OBJECT
-    TestSupport::TempWorkDir* work = nullptr;
+    SimRun::SimWork* work = nullptr;
 
     QByteArray flash() const { return work->readFile("COM7.flash"); }
     QStringList callLog() const {
@@ -64,21 +64,10 @@ class SimulatorTest : public QObject {
 
 private slots:
     void init() {
-        work = new TestSupport::TempWorkDir;
-        QVERIFY(work->isValid());
-        QVERIFY(QFile::copy(TestSupport::sourcePath("resources/device/device.txt"),
-                            work->filePath("device.txt")));
-        QVERIFY(work->writeFile("ports.txt", "COM7\t\tCOM7.flash\nCOM8\t\tother/COM8.flash\n"));
-        qputenv("VANTOREL_PORTS_FILE", work->filePath("ports.txt").toLocal8Bit());
-        qputenv("VANTOREL_SIM_CALL_LOG", work->filePath("calls.log").toLocal8Bit());
-        qunsetenv("VANTOREL_SIM_FAULT");
-        qputenv("VANTOREL_SIM_PAUSE_MS", "0");
+        work = new SimRun::SimWork("COM7\t\tCOM7.flash\nCOM8\t\tother/COM8.flash\n");
+        QVERIFY(work->isReady());
     }
     void cleanup() {
-        qunsetenv("VANTOREL_PORTS_FILE");
-        qunsetenv("VANTOREL_SIM_CALL_LOG");
-        qunsetenv("VANTOREL_SIM_FAULT");
-        qunsetenv("VANTOREL_SIM_PAUSE_MS");
         delete work;
         work = nullptr;
     }

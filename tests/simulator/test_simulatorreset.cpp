@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "tests/simulator/simrun.h"
+#include "tests/support/arearecords.h"
 #include "tests/support/processes.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
@@ -23,16 +24,6 @@ QStringList charger(const QStringList& more) {
     return QStringList{"--charger", "COM7"} + more;
 }
 
-// Exchanges bytes 0 and 2 of every word: how an image's words sit in the flash file.
-QByteArray swapped(QByteArray bytes) {
-    for (int i = 0; i + 3 < bytes.size(); i += 4) {
-        const char first = bytes.at(i);
-        bytes[i] = bytes.at(i + 2);
-        bytes[i + 2] = first;
-    }
-    return bytes;
-}
-
 QByteArray erasedWords(int words) {
     return QByteArray::fromHex("FFFFFF00").repeated(words);
 }
@@ -46,7 +37,7 @@ QByteArray factoryArea(const QString& variant, const QByteArray& versionWord,
         TestSupport::readAll(TestSupport::sourcePath("simulator/factory/" + variant + ".bin"));
     QByteArray image = part.left(4) + versionWord + part.mid(4) + tail;
     image += erasedWords((2048 - image.size()) / 4);
-    return swapped(image);
+    return TestSupport::flashOrder(image);
 }
 
 QByteArray hex(const char* digits) {
@@ -61,17 +52,6 @@ const QByteArray kHardware1 = hex("1001EF00");
 const QByteArray kBarcodeZeros = hex("11303000 30303000 FFFFFF00");  // "00000": sum 0x101
 const QByteArray kHardware2 = hex("1002EE00");
 const QByteArray kHardware5 = hex("1005EB00");
-
-int script(const QStringList& args) {
-    QProcess p;
-    p.start("bash", QStringList{TestSupport::sourcePath("scripts/simulated-charger.sh")} + args);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
 
 // Ended: gone, or a zombie not yet reaped (the port end is no child of the test).
 bool ended(qint64 pid) {
@@ -91,7 +71,7 @@ bool ended(qint64 pid) {
 
 class ChargerResetTest : public QObject {
     Q_OBJECT
-    TestSupport::TempWorkDir* work = nullptr;
+    SimRun::SimWork* work = nullptr;
 
     QByteArray flash() const { return work->readFile("COM7.flash"); }
     QByteArray area() const { return flash().mid(0x13800, 0x800); }
@@ -115,24 +95,14 @@ class ChargerResetTest : public QObject {
 
 private slots:
     void init() {
-        work = new TestSupport::TempWorkDir;
-        QVERIFY(work->isValid());
-        QVERIFY(QFile::copy(TestSupport::sourcePath("resources/device/device.txt"),
-                            work->filePath("device.txt")));
-        QVERIFY(work->writeFile("ports.txt", "COM7\t\tCOM7.flash\n"));
-        qputenv("VANTOREL_PORTS_FILE", work->filePath("ports.txt").toLocal8Bit());
-        qputenv("VANTOREL_SIM_CALL_LOG", work->filePath("calls.log").toLocal8Bit());
-        qunsetenv("VANTOREL_SIM_FAULT");
-        qputenv("VANTOREL_SIM_PAUSE_MS", "0");
+        work = new SimRun::SimWork("COM7\t\tCOM7.flash\n");
+        QVERIFY(work->isReady());
     }
     void cleanup() {
         if (QFileInfo::exists(work->filePath("state dir"))) {
-            script({"stop", "--dir", work->filePath("state dir")});  // after a failed check too
+            TestSupport::chargerScript(
+                {"stop", "--dir", work->filePath("state dir")});  // after a failed check too
         }
-        qunsetenv("VANTOREL_PORTS_FILE");
-        qunsetenv("VANTOREL_SIM_CALL_LOG");
-        qunsetenv("VANTOREL_SIM_FAULT");
-        qunsetenv("VANTOREL_SIM_PAUSE_MS");
         delete work;
         work = nullptr;
     }
@@ -432,8 +402,9 @@ private slots:
         const QString dir = work->filePath("state dir");
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM, "--fresh", "--seed",
-                         "none", "--variant", "72v", "--version", "0", "--barcode", "Z9-72"}),
+        QCOMPARE(TestSupport::chargerScript({"start", "--dir", dir, "--uploader", BOOTLINK_SIM,
+                                             "--fresh", "--seed", "none", "--variant", "72v",
+                                             "--version", "0", "--barcode", "Z9-72"}),
                  0);
         QVERIFY(clock.elapsed() < 10000);
         QCOMPARE(QString::fromLatin1(TestSupport::readAll(dir + "/COM7.flash.identity"))
@@ -460,7 +431,7 @@ private slots:
 
         // A stop returns once all three have ended and the port's link is gone, so that a
         // start right after it cannot lose its new link to the old socat's clean-up.
-        QCOMPARE(script({"stop", "--dir", dir}), 0);
+        QCOMPARE(TestSupport::chargerScript({"stop", "--dir", dir}), 0);
         QVERIFY(ended(socat) && ended(end) && ended(parent));
         QVERIFY(!QFileInfo::exists(dir + "/portend.pid"));
         QVERIFY(!QFileInfo::exists(dir + "/COM7"));

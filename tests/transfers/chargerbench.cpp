@@ -16,12 +16,6 @@
 
 namespace TransferTests {
 
-namespace {
-QString scriptPath() {
-    return TestSupport::sourcePath("scripts/simulated-charger.sh");
-}
-}  // namespace
-
 ChargerBench::ChargerBench() {
     ok = dir.isValid() && scriptState.isValid() &&
          QFile::copy(QStringLiteral(BOOTLINK_SIM), dir.filePath("bootlink.exe")) &&
@@ -36,7 +30,7 @@ ChargerBench::ChargerBench() {
 
 ChargerBench::~ChargerBench() {
     for (const QString& state : scriptChargerDirs) {
-        QProcess::execute("bash", {scriptPath(), "stop", "--dir", state});
+        TestSupport::chargerScript({"stop", "--dir", state});
     }
     PortEnumerator::setSource(previousSource);
     qunsetenv("VANTOREL_PORTS_FILE");
@@ -66,11 +60,9 @@ void ChargerBench::addCharger(const QString& name) {
 
 bool ChargerBench::addScriptCharger(const QString& name, const QString& seedHex) {
     const QString state = scriptState.filePath(name);
-    QProcess p;
-    p.start("bash", {scriptPath(), "start", "--dir", state, "--name", name, "--uploader",
-                     QStringLiteral(BOOTLINK_SIM), "--fresh", "--seed",
-                     seedHex.isEmpty() ? QStringLiteral("none") : seedHex});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    if (TestSupport::chargerScript({"start", "--dir", state, "--name", name, "--uploader",
+                                    QStringLiteral(BOOTLINK_SIM), "--fresh", "--seed",
+                                    seedHex.isEmpty() ? QStringLiteral("none") : seedHex}) != 0) {
         return false;
     }
     if (!scriptChargerDirs.contains(state)) {

@@ -213,8 +213,7 @@ class DeviceLinkTest : public QObject {
         combo->setCurrentIndex(combo->findText(kPort));
         const int before = reads.count();
         QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-        return settle([&]() { return dialog.isNull() && reads.count() > before; }, 15000,
-                      tailMs) &&
+        return settle([&]() { return dialog.isNull() && reads.count() > before; }, 15000, tailMs) &&
                suite->link->getPort() == kPort;
     }
     // Connects to a charger whose image the suite reads and then refuses: the one box it shows
@@ -251,11 +250,22 @@ class DeviceLinkTest : public QObject {
     }
 
     // The list of "save_fsv2.hex" edited as saveDataWritesTheList edits it: Save Data then
-    // writes "save_fsv2_written.bin".
+    // writes "save_fsv2_written.bin" (editedImage()).
     void editTheList() {
         suite->moveRow(3, 0);
         suite->row(2)->getProfileSettings()->getSettings()->getSetting("title")->setValue(
             QString("Renamed"));
+    }
+    static QByteArray editedImage() {
+        return TestSupport::readAll(fixture("save_fsv2_written.bin"));
+    }
+    // Connected to the charger of "save_fsv2.hex", its list edited (editTheList).
+    bool connectWithTheListEdited() {
+        if (!startCharger(fixture("save_fsv2.hex")) || !connectOk()) {
+            return false;
+        }
+        editTheList();
+        return true;
     }
     // A charger image cut off after its first `records` data records: the Intel HEX file
     // with its address record, those records and the end record.
@@ -349,8 +359,8 @@ class DeviceLinkTest : public QObject {
     // Once the uploader runs have ended, the port is free again. A run that was killed frees
     // it when its end has been seen, which a loaded machine may take a while to deliver.
     static bool portFreed() {
-        return settle([]() { return !UploadDownload::UploaderRuns::isBusy("\\\\.\\COM7"); },
-                      15000, 0);
+        return settle([]() { return !UploadDownload::UploaderRuns::isBusy("\\\\.\\COM7"); }, 15000,
+                      0);
     }
 
     // Save Data that goes through: read, check, erase, write, read back.
@@ -688,7 +698,7 @@ private slots:
         QCOMPARE(bools(writes), QList<bool>{true});
         QCOMPARE(bools(reads), QList<bool>{true});  // the read-back went to import
         QCOMPARE(bench->runs(), (QStringList{kRead, kRead, kErase, kWrite, kRead}));
-        const QByteArray expected = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        const QByteArray expected = editedImage();
         QVERIFY(!expected.isEmpty());
         QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
         // The list shows what the charger now holds, numbered by row.
@@ -1083,11 +1093,9 @@ private slots:
     void writeNotHeldIsAFailedWrite() {
         QFETCH(QString, road);
         QFETCH(bool, afterACut);
-        QVERIFY(startCharger(fixture("save_fsv2.hex")));
-        QVERIFY(connectOk());
-        editTheList();
+        QVERIFY(connectWithTheListEdited());
         const QStringList titles = suite->titles();
-        const QByteArray written = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        const QByteArray written = editedImage();
         if (afterACut) {
             cutSaveData(16);
             if (QTest::currentTestFailed()) {
@@ -1187,7 +1195,9 @@ private:
                 for (int at = start + 4; at < end; at += 4) {
                     if (!cuts.contains(at)) {
                         cuts.insert(at, QString("inside struct %1 (type %2) at word %3")
-                                            .arg(i).arg(type).arg((at - start) / 4));
+                                            .arg(i)
+                                            .arg(type)
+                                            .arg((at - start) / 4));
                     }
                 }
             }
@@ -1406,11 +1416,9 @@ private slots:
     void cutWriteIsWrittenAgain() {
         QFETCH(int, records);
         QFETCH(QString, then);
-        QVERIFY(startCharger(fixture("save_fsv2.hex")));
-        QVERIFY(connectOk());
-        editTheList();
+        QVERIFY(connectWithTheListEdited());
         const QStringList titles = suite->titles();
-        const QByteArray written = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        const QByteArray written = editedImage();
 
         TransferTests::UploaderPids pids(&suite->window);
         TransferTests::BoxShots shots(QString("devicelink-cut-") + QTest::currentDataTag());
@@ -1483,11 +1491,9 @@ private slots:
     }
     void readDataOfAnotherChargerWhileTheListWaits() {
         QFETCH(QString, other);
-        QVERIFY(startCharger(fixture("save_fsv2.hex")));
-        QVERIFY(connectOk());
-        editTheList();
+        QVERIFY(connectWithTheListEdited());
         const QStringList titles = suite->titles();
-        const QByteArray written = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        const QByteArray written = editedImage();
         cutSaveData(16);
         if (QTest::currentTestFailed()) {
             return;
@@ -1534,9 +1540,7 @@ private slots:
     // What one device check found does not carry over to the next: after a read that could
     // not be read (a failed read), another charger's readable area is another charger.
     void failedReadIsForgottenAtTheNextCheck() {
-        QVERIFY(startCharger(fixture("save_fsv2.hex")));
-        QVERIFY(connectOk());
-        editTheList();
+        QVERIFY(connectWithTheListEdited());
         cutSaveData(16);
         if (QTest::currentTestFailed()) {
             return;
@@ -1573,9 +1577,7 @@ private slots:
     void unreadableReadAfterACut() {
         QFETCH(QString, road);
         QFETCH(QString, fault);
-        QVERIFY(startCharger(fixture("save_fsv2.hex")));
-        QVERIFY(connectOk());
-        editTheList();
+        QVERIFY(connectWithTheListEdited());
         const QStringList titles = suite->titles();
         cutSaveData(16);
         if (QTest::currentTestFailed()) {
@@ -1639,8 +1641,7 @@ private slots:
         ModalBoxRecorder none;
         QVERIFY(saveSucceeds());
         QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
-        QCOMPARE(bench->profileArea(kPort).toHex(' '),
-                 area(TestSupport::readAll(fixture("save_fsv2_written.bin"))).toHex(' '));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(editedImage()).toHex(' '));
         QVERIFY(!suite->link->awaitsRewrite());
     }
 
@@ -1657,7 +1658,7 @@ private slots:
         if (QTest::currentTestFailed()) {
             return;
         }
-        const QByteArray older = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        const QByteArray older = editedImage();
         const QByteArray held = bench->profileArea(kPort);
         QCOMPARE(held.toHex(' '), cutArea(older, 16).toHex(' '));
 
@@ -1700,15 +1701,13 @@ private slots:
     // record): the charger holds the whole image. Read Data under the allowance imports it
     // as any readable image: the list is the charger's again and the allowance ends.
     void wholeImageUnderTheAllowanceIsImported() {
-        QVERIFY(startCharger(fixture("save_fsv2.hex")));
-        QVERIFY(connectOk());
-        editTheList();
+        QVERIFY(connectWithTheListEdited());
         const QStringList titles = suite->titles();
         cutSaveData(1000);  // more records than the image has
         if (QTest::currentTestFailed()) {
             return;
         }
-        const QByteArray written = TestSupport::readAll(fixture("save_fsv2_written.bin"));
+        const QByteArray written = editedImage();
         QCOMPARE(bench->profileArea(kPort).toHex(' '), area(written).toHex(' '));
         QList<ProfileSettings*> before;
         for (int i = 0; i < suite->list->count(); ++i) {

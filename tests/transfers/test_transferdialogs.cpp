@@ -516,8 +516,8 @@ private slots:
         QVERIFY(!okButton(dialog)->isEnabled());
         QVERIFY(!dialog->isRunGoing());
         QVERIFY(dialog->writeRanThrough());
-        QCOMPARE(bench->runs(), (QStringList{"-l \\\\.\\COM3", "-E \\\\.\\COM3",
-                                             "-w \\\\.\\COM3", "-l \\\\.\\COM3"}));
+        QCOMPARE(bench->runs(), (QStringList{"-l \\\\.\\COM3", "-E \\\\.\\COM3", "-w \\\\.\\COM3",
+                                             "-l \\\\.\\COM3"}));
         QCOMPARE(bench->profileArea("COM3").left(12),
                  QByteArray::fromHex("1122330044556600FFFFFF00"));
         QVERIFY(bench->work().readFile("fs_to_read.hex").contains(":1038000011223300445566"));

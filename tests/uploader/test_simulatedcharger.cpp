@@ -12,24 +12,9 @@
 #include "platform_ports/linuxportsource.h"
 #include "platform_ports/listedports.h"
 #include "tests/support/modalboxrecorder.h"
+#include "tests/support/processes.h"
 #include "tests/support/tempworkdir.h"
 #include "tests/support/testmain.h"
-
-namespace {
-int script(const QStringList& args, QString* out = nullptr) {
-    QProcess p;
-    p.start("bash", QStringList{TestSupport::sourcePath("scripts/simulated-charger.sh")} + args);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    if (out) {
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-}  // namespace
 
 class SimulatedChargerTest : public QObject {
     Q_OBJECT
@@ -41,7 +26,7 @@ private slots:
         QVERIFY2(!QStandardPaths::findExecutable("socat").isEmpty(), "socat is not installed");
     }
     void cleanupTestCase() {
-        script({"stop", "--dir", state.filePath("charger")});
+        TestSupport::chargerScript({"stop", "--dir", state.filePath("charger")});
         qunsetenv(PlatformPorts::portsFileVariable);
         PortEnumerator::setSource(nullptr);
         UploadDownload::ResetFrame::setPause({});
@@ -59,10 +44,10 @@ private slots:
             f.write(":020000040001F9\n:08380000FD00030044556600C1\n:00000001FF\n");
         }
         QString out;
-        QCOMPARE(
-            script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM, "--seed", seed, "--fresh"},
-                   &out),
-            0);
+        QCOMPARE(TestSupport::chargerScript(
+                     {"start", "--dir", dir, "--uploader", BOOTLINK_SIM, "--seed", seed, "--fresh"},
+                     &out),
+                 0);
         QCOMPARE(out.trimmed(), "export VANTOREL_PORTS_FILE=" + dir + "/ports.txt");
         qputenv(PlatformPorts::portsFileVariable, (dir + "/ports.txt").toLocal8Bit());
 
@@ -99,20 +84,23 @@ private slots:
                                   QByteArray::fromHex("555500000004"), 5000);
 
         // The flash outlives a restart of the charger; --fresh starts over.
-        QCOMPARE(script({"stop", "--dir", dir}), 0);
+        QCOMPARE(TestSupport::chargerScript({"stop", "--dir", dir}), 0);
         QTRY_VERIFY(!QFileInfo::exists(dir + "/COM7"));
-        QCOMPARE(script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM}), 0);
+        QCOMPARE(TestSupport::chargerScript({"start", "--dir", dir, "--uploader", BOOTLINK_SIM}),
+                 0);
         QCOMPARE(TestSupport::readAll(dir + "/COM7.flash").mid(0x13800, 4),
                  QByteArray::fromHex("FD000300"));
-        QCOMPARE(script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM, "--fresh", "--seed",
-                         "none"}),
+        QCOMPARE(TestSupport::chargerScript({"start", "--dir", dir, "--uploader", BOOTLINK_SIM,
+                                             "--fresh", "--seed", "none"}),
                  0);
         QCOMPARE(TestSupport::readAll(dir + "/COM7.flash").mid(0x13800, 0x800),
                  QByteArray::fromHex("FFFFFF00").repeated(0x200));
         // Without a seed a new charger holds the 48 V profile-area image.
         const QString image = TestSupport::sourcePath("tests/image/fixtures/full_fsv2.hex");
         if (QFileInfo::exists(image)) {
-            QCOMPARE(script({"start", "--dir", dir, "--uploader", BOOTLINK_SIM, "--fresh"}), 0);
+            QCOMPARE(TestSupport::chargerScript(
+                         {"start", "--dir", dir, "--uploader", BOOTLINK_SIM, "--fresh"}),
+                     0);
             const QByteArray firstRecord = TestSupport::readAll(image).split('\n').value(1);
             QCOMPARE(TestSupport::readAll(dir + "/COM7.flash").mid(0x13800, 16).toHex().toUpper(),
                      firstRecord.mid(9, 32));
