@@ -227,6 +227,22 @@ class SuiteEndToEndTest : public QObject {
         auto* label = dialog ? dialog->findChild<QLabel*>("status") : nullptr;
         return label ? label->text() : QString();
     }
+    // Save Data from the toolbar, with no box: true once the progress dialog has shown
+    // "Success!" and its OK button has closed it (a picture of it first, when named).
+    bool saveDataFromToolbar(const QString& dialogShot = QString()) {
+        ModalBoxRecorder boxes;
+        QTest::mouseClick(toolButton("saveAction"), Qt::LeftButton);
+        QPointer<UploadDownload::CommunicationDialog> dialog = progressDialog();
+        if (!dialog || !settle([&] { return status(dialog) == "Success!"; }, 60000) ||
+            !boxes.allAnswered()) {
+            return false;
+        }
+        if (!dialogShot.isEmpty()) {
+            TransferTests::shot(dialog, dialogShot);
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+        return settle([&] { return dialog.isNull(); });
+    }
     // File > Save Profiles to File..., answered with the path; true once the file is there.
     bool saveProfilesToFile(const QString& path) {
         FileDialogAnswerer answer;
@@ -372,18 +388,10 @@ void SuiteEndToEndTest::editAndSave() {
     const QByteArray before = bench->profileArea(kPort);
     QObject* link = window->wiredObject("deviceLink");
     QSignalSpy writes(link, SIGNAL(settingsWrite(bool)));
-    ModalBoxRecorder boxes;
-    QTest::mouseClick(toolButton("saveAction"), Qt::LeftButton);
-    QPointer<UploadDownload::CommunicationDialog> dialog = progressDialog();
-    QVERIFY(dialog);
-    QVERIFY(settle([&] { return status(dialog) == "Success!"; }, 60000));
+    QVERIFY(saveDataFromToolbar("06-save-dialog"));
     QCOMPARE(writes.count(), 1);
     QCOMPARE(writes.at(0).at(0).toBool(), true);
-    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
     QVERIFY(connected());
-    TransferTests::shot(dialog, "06-save-dialog");
-    QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-    QVERIFY(settle([&] { return dialog.isNull(); }, 2000));
     shot("saved");
 
     // The charger holds exactly the image the suite wrote ...
@@ -735,16 +743,7 @@ void SuiteEndToEndTest::recoverAnIncompleteArea() {
     }
     QObject* link = window->wiredObject("deviceLink");
     QSignalSpy writes(link, SIGNAL(settingsWrite(bool)));
-    {
-        ModalBoxRecorder boxes;
-        QTest::mouseClick(toolButton("saveAction"), Qt::LeftButton);
-        QPointer<UploadDownload::CommunicationDialog> dialog = progressDialog();
-        QVERIFY(dialog);
-        QVERIFY(settle([&] { return status(dialog) == "Success!"; }, 60000));
-        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
-        QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
-        QVERIFY(settle([&] { return dialog.isNull(); }));
-    }
+    QVERIFY(saveDataFromToolbar());
     QCOMPARE(writes.count(), 1);
     QCOMPARE(writes.at(0).at(0).toBool(), true);
     shot("recovered");

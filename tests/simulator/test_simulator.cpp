@@ -58,6 +58,16 @@ class SimulatorTest : public QObject {
     SimRun::SimWork* work = nullptr;
 
     QByteArray flash() const { return work->readFile("COM7.flash"); }
+    // "fs_to_write.hex" of three one-word records at word 0x9C00: 11 22 33, 44 55 66 and
+    // 77 88 99.
+    bool writeThreeRecords() const {
+        return work->writeFile("fs_to_write.hex",
+                               ":020000040001F9\n"
+                               ":04380000112233005E\n"
+                               ":0438040044556600C1\n"
+                               ":043808007788990024\n"
+                               ":00000001FF\n");
+    }
     QStringList callLog() const {
         return QString::fromUtf8(work->readFile("calls.log")).split('\n', Qt::SkipEmptyParts);
     }
@@ -231,12 +241,7 @@ private slots:
         QFETCH(int, records);
         QFETCH(QByteArray, area);
         QFETCH(QString, message);
-        QVERIFY(work->writeFile("fs_to_write.hex",
-                                ":020000040001F9\n"
-                                ":04380000112233005E\n"
-                                ":0438040044556600C1\n"
-                                ":043808007788990024\n"
-                                ":00000001FF\n"));
+        QVERIFY(writeThreeRecords());
         QCOMPARE(runSim(eraseArgs()).exitCode, 0);
         qputenv("VANTOREL_SIM_FAULT", QByteArray("cut:") + QByteArray::number(records));
         const Result r = runSim(writeArgs());
@@ -267,12 +272,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(bool, writtenBefore);
         QFETCH(QByteArray, area);
-        QVERIFY(work->writeFile("fs_to_write.hex",
-                                ":020000040001F9\n"
-                                ":04380000112233005E\n"
-                                ":0438040044556600C1\n"
-                                ":043808007788990024\n"
-                                ":00000001FF\n"));
+        QVERIFY(writeThreeRecords());
         QCOMPARE(runSim(eraseArgs()).exitCode, 0);
         if (writtenBefore) {
             QCOMPARE(runSim(writeArgs()).exitCode, 0);
