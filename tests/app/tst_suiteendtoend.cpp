@@ -243,6 +243,28 @@ class SuiteEndToEndTest : public QObject {
         QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
         return settle([&] { return dialog.isNull(); });
     }
+    // File > Update Vantorel Firmware...: the firmware tool, on the charger's port, with the
+    // shipped bundle's path typed in; none when it did not open.
+    FirmwareTool::VantorelFirmwareToolWindow* openFirmwareTool() {
+        using ToolWindow = FirmwareTool::VantorelFirmwareToolWindow;
+        if (!chooseFromMenu("menuFile", "actionFlashFirmware")) {
+            return nullptr;
+        }
+        QPointer<ToolWindow> tool;
+        if (!settle([&] { return !(tool = window->findChild<ToolWindow*>()).isNull(); })) {
+            return nullptr;
+        }
+        auto* ports = tool->findChild<QComboBox*>("comPortsDropdown");
+        if (!settle([&] { return ports->findText(kPort) >= 0; })) {
+            return nullptr;
+        }
+        ports->setCurrentIndex(ports->findText(kPort));
+        auto* input = tool->findChild<QLineEdit*>("fileInputBox");
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Delete);
+        QTest::keyClicks(input, QFileInfo("v1.039.vantorel").absoluteFilePath());
+        return tool;
+    }
     // File > Save Profiles to File..., answered with the path; true once the file is there.
     bool saveProfilesToFile(const QString& path) {
         FileDialogAnswerer answer;
@@ -505,17 +527,9 @@ void SuiteEndToEndTest::flashFirmwareFromMenu() {
     };
     QCOMPARE(lithiumBulkMaximum(), 15.0);
     const QByteArray before = bench->flash(kPort);
-    QVERIFY(chooseFromMenu("menuFile", "actionFlashFirmware"));
-    QPointer<ToolWindow> tool;
-    QTRY_VERIFY((tool = window->findChild<ToolWindow*>()));
+    QPointer<ToolWindow> tool = openFirmwareTool();
+    QVERIFY(tool);
     QVERIFY(tool->isVisible());
-    auto* ports = tool->findChild<QComboBox*>("comPortsDropdown");
-    QTRY_VERIFY(ports->findText(kPort) >= 0);
-    ports->setCurrentIndex(ports->findText(kPort));
-    auto* input = tool->findChild<QLineEdit*>("fileInputBox");
-    input->selectAll();
-    QTest::keyClick(input, Qt::Key_Delete);
-    QTest::keyClicks(input, QFileInfo("v1.039.vantorel").absoluteFilePath());
     TransferTests::shot(tool, QString("%1-tool-window").arg(++shots, 2, 10, QChar('0')));
 
     QSignalSpy flashed(tool.data(), SIGNAL(flashed()));
@@ -693,16 +707,8 @@ void SuiteEndToEndTest::recoverAnIncompleteArea() {
 
     // The firmware update with "Overwrite Profile Data": the flash erases the profile area,
     // and the reset that follows has the charger rebuild it.
-    QVERIFY(chooseFromMenu("menuFile", "actionFlashFirmware"));
-    QPointer<ToolWindow> tool;
-    QTRY_VERIFY((tool = window->findChild<ToolWindow*>()));
-    auto* ports = tool->findChild<QComboBox*>("comPortsDropdown");
-    QTRY_VERIFY(ports->findText(kPort) >= 0);
-    ports->setCurrentIndex(ports->findText(kPort));
-    auto* input = tool->findChild<QLineEdit*>("fileInputBox");
-    input->selectAll();
-    QTest::keyClick(input, Qt::Key_Delete);
-    QTest::keyClicks(input, QFileInfo("v1.039.vantorel").absoluteFilePath());
+    QPointer<ToolWindow> tool = openFirmwareTool();
+    QVERIFY(tool);
     auto* overwrite = tool->findChild<QCheckBox*>("deleteProfilesCB");
     QTest::mouseClick(overwrite, Qt::LeftButton, {}, QPoint(6, overwrite->height() / 2));
     QVERIFY(overwrite->isChecked());
