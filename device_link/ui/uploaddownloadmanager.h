@@ -25,8 +25,8 @@ class CommunicationDialog;
 //
 // A device image whose version values choose no hardware-specific definitions is refused: the
 // user is told that the charger's hardware version is not supported (or, when the image lacks
-// its hardware-version struct, that its profile area is incomplete), and settingsRead(false)
-// leaves the connected state, so that nothing can be written to it.
+// its hardware-version struct, that its profile area is incomplete, as below), and
+// settingsRead(false) leaves the connected state, so that nothing can be written to it.
 //
 // Every image read from a charger is imported with the definitions that its own version
 // values choose: Read Data of a charger of another variant loads that variant's definitions
