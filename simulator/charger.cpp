@@ -131,17 +131,7 @@ void appendTo(const std::string& path, const char* data, std::size_t size) {
     if (fd < 0) {
         return;
     }
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    writeAllTo(fd, data, size);
     ::close(fd);
 }
 

@@ -29,9 +29,9 @@ const char* const kMarkers[] = {
 
 }  // namespace
 
-void writeAll(const char* p, std::size_t left) {
+void writeAllTo(int fd, const char* p, std::size_t left) {
     while (left > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, p, left);
+        const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -41,6 +41,10 @@ void writeAll(const char* p, std::size_t left) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+}
+
+void writeAll(const char* p, std::size_t left) {
+    writeAllTo(STDOUT_FILENO, p, left);
 }
 
 void sleepMs(int ms) {

@@ -18,7 +18,10 @@ enum class Chunks {
     All,     // everything held back and written at once when the run ends (or stalls)
 };
 
-// Writes all bytes to standard output, as few writes as the pipe takes.
+// Writes all bytes to the file descriptor, retrying interrupted and partial writes; stops at
+// the first failing write.
+void writeAllTo(int fd, const char* p, std::size_t left);
+// The same to standard output, as few writes as the pipe takes.
 void writeAll(const char* p, std::size_t left);
 
 void sleepMs(int ms);
