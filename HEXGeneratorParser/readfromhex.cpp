@@ -294,13 +294,14 @@ HParser::StructSettings* ReadFromHEX::findStructByType(HParser::Generator* gener
     return nullptr;
 }
 
-QList<ImportProfiles::ParsedFSElement*> ReadFromHEX::parseFSElements(
-    HParser::Generator* generator) {
+QList<ImportProfiles::ParsedFSElement*> ReadFromHEX::parseFSElements(HParser::Generator* generator,
+                                                                     Unreadable unreadable) {
     ElementList elements;
     if (profileImage.size() != size_t(imageCapacity) || generator == nullptr) {
         return elements.release();
     }
     unwrittenStruct = false;
+    const bool passOver = unreadable == Unreadable::PassOver;
     HexBufferRead reader(profileImage.data(), imageCapacity);
     // The walk ends at an erased type byte or at the end of the profile area.
     while (!reader.atEnd()) {
@@ -308,12 +309,28 @@ QList<ImportProfiles::ParsedFSElement*> ReadFromHEX::parseFSElements(
         if (type == 255) {
             break;
         }
-        const HParser::StructSettings* s = structOfType(generator, type);
+        const HParser::StructSettings* s = nullptr;
+        try {
+            s = structOfType(generator, type);
+        } catch (int) {
+            if (!passOver) {
+                throw;
+            }
+            // Without its struct, nothing tells where the next one starts.
+            break;
+        }
         const StructRead read = readMembers(reader, s, type);
         if (read.expected != read.found && !reader.isOverrun()) {
             // The word holding the checksum is the struct's last one.
             const int lastWord = (reader.getPosition() - 1) / 4 * 4;
             unwrittenStruct = erasedFrom(lastWord);
+        }
+        if (passOver && reader.isOverrun()) {
+            break;
+        }
+        if (passOver && read.expected != read.found) {
+            reader.endStruct();
+            continue;
         }
         checkStructRead(reader, type, read);
         auto* element = new ImportProfiles::ParsedFSElement();

@@ -35,8 +35,13 @@ public:
     bool readHEXFile(const QString& fileName, int profileStartAddress);
     // The same from HEX text held in memory.
     bool readHEXData(const QByteArray& hexText, int profileStartAddress);
-    // Elements in image order; the caller owns them. Throws 1, 2 or 4.
-    QList<ImportProfiles::ParsedFSElement*> parseFSElements(HParser::Generator* generator);
+    // What a parse does at a struct it cannot read: throw its code (1, 2 or 4), or pass over
+    // a struct whose checksum fails and end the walk quietly at a type byte it cannot read.
+    enum class Unreadable { Throw, PassOver };
+    // Elements in image order; the caller owns them. Throws 1, 2 or 4 unless told to pass
+    // over what it cannot read: then the elements are those of every struct that reads whole.
+    QList<ImportProfiles::ParsedFSElement*> parseFSElements(
+        HParser::Generator* generator, Unreadable unreadable = Unreadable::Throw);
     // After parseFSElements threw 1: whether the struct it stopped at was never written to
     // its end, as a write cut short leaves it: its last word (the one with its checksum) and
     // every byte after it read as erased flash.

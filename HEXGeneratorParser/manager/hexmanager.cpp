@@ -86,20 +86,18 @@ QByteArray profileImageOf(ReadFromHEX& reader) {
 }
 }  // namespace
 
-bool HEXManager::readAreaIsInterruptedWrite(bool* whole) const {
-    if (whole != nullptr) {
-        *whole = false;
-    }
+HEXManager::LeftByFailedWrite HEXManager::readAreaLeftByFailedWrite() const {
     if (interruptedWrites.isEmpty() && areasReadBack.isEmpty()) {
-        return false;
+        return LeftByFailedWrite::Nothing;
     }
     ReadFromHEX area;
     if (!area.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
-        return false;
+        return LeftByFailedWrite::Nothing;
     }
     const QByteArray held = profileImageOf(area);
     if (areasReadBack.contains(held)) {
-        return true;
+        return namesAnotherCharger(area) ? LeftByFailedWrite::ReadBackOfAnotherCharger
+                                         : LeftByFailedWrite::AsReadBack;
     }
     for (const QByteArray& image : interruptedWrites) {
         ReadFromHEX sent;
@@ -112,13 +110,34 @@ bool HEXManager::readAreaIsInterruptedWrite(bool* whole) const {
             fits = held.at(i) == wanted.at(i) || ReadFromHEX::isErased(i, uchar(held.at(i)));
         }
         if (fits) {
-            if (whole != nullptr) {
-                *whole = held == wanted;
-            }
-            return true;
+            return held == wanted ? LeftByFailedWrite::WholeImage : LeftByFailedWrite::PartOfImage;
         }
     }
-    return false;
+    return LeftByFailedWrite::Nothing;
+}
+
+bool HEXManager::namesAnotherCharger(ReadFromHEX& area) const {
+    // A read-back may hold a wrong byte anywhere: the structs after it still tell whose
+    // area it is.
+    const QList<ImportProfiles::ParsedFSElement*> elements =
+        area.parseFSElements(generator, ReadFromHEX::Unreadable::PassOver);
+    bool other = false;
+    for (const ImportProfiles::ParsedFSElement* element : elements) {
+        other = other || identityDiffers(element);
+    }
+    qDeleteAll(elements);
+    return other;
+}
+
+bool HEXManager::identityDiffers(const ImportProfiles::ParsedFSElement* element) const {
+    const HParser::StructSettings* own =
+        generator->findDeviceInfoStruct(element->getValues().value(QStringLiteral("name")));
+    if (own == nullptr) {
+        return false;
+    }
+    std::unique_ptr<HParser::StructSettings> read(own->copy());
+    element->applyTo(read.get(), ImportProfiles::ParsedFSElement::MissingText::KeepValue);
+    return !own->equals(read.get());
 }
 
 HEXManager::ReadBack HEXManager::readBackHolds(const QByteArray& sentImage,
@@ -317,6 +336,12 @@ void HEXManager::runPass() {
         }
         const QStringList held = identityNamesOf(elements);
         const HParser::StructSettings* barcode = generator->getBarcode();
+        const QString cut = barcode == nullptr ? cutAtStructBoundary(elements) : QString();
+        if (!cut.isEmpty()) {
+            std::printf("The Vantorel's image is cut short: %s\n", qPrintable(cut));
+            imageIncomplete = true;
+            return;
+        }
         if (barcode != nullptr && !held.contains(barcode->getDescriptiveName())) {
             // The definitions of this charger give it a barcode, and the image holds none:
             // a write cut short after the hardware version. Writing such a charger would put
@@ -348,6 +373,40 @@ void HEXManager::loadChosenDefinitions() {
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+QString HEXManager::cutAtStructBoundary(
+    const QList<ImportProfiles::ParsedFSElement*>& elements) const {
+    const auto nameOf = [](const HParser::StructSettings* s) {
+        return s != nullptr ? s->getDescriptiveName() : QString();
+    };
+    const QString version = nameOf(generator->getVersionInfo());
+    const QString settings = nameOf(generator->getGlobalSettings());
+    const QString stats = nameOf(generator->getProfileStats());
+    QStringList chemistries;
+    for (const HParser::StructSettings* chemistry : generator->getChemistrySettings()) {
+        chemistries << nameOf(chemistry);
+    }
+    bool versionHeld = false;
+    bool settingsHeld = false;
+    int statsHeld = 0;
+    int profilesHeld = 0;
+    for (const ImportProfiles::ParsedFSElement* element : elements) {
+        const QString name = element->getValues().value(QStringLiteral("name"));
+        versionHeld = versionHeld || name == version;
+        settingsHeld = settingsHeld || name == settings;
+        statsHeld += name == stats ? 1 : 0;
+        profilesHeld += chemistries.contains(name) ? 1 : 0;
+    }
+    if (versionHeld && !settingsHeld) {
+        return QStringLiteral("a version without the device settings");
+    }
+    if (statsHeld > profilesHeld) {
+        return QStringLiteral("%1 profile statistics, %2 profiles")
+            .arg(statsHeld)
+            .arg(profilesHeld);
+    }
+    return QString();
 }
 
 QString HEXManager::identityNameOf(const ImportProfiles::ParsedFSElement* element) const {
@@ -426,19 +485,30 @@ void HEXManager::on_importFromHEXButtonClicked() {
 void HEXManager::compareVantorelAndVX() {
     const ChargerCheck verdict = checkCharger();
     emit vantorelAndVXMatch(verdict == ChargerCheck::SameCharger ||
-                            verdict == ChargerCheck::PartlyWritten);
+                            verdict == ChargerCheck::PartlyWritten ||
+                            verdict == ChargerCheck::AsReadBack);
 }
 
 HEXManager::ChargerCheck HEXManager::checkCharger() {
     std::printf("compare vantorel and vx\n");
     std::fflush(stdout);
     lastCheckResult = [this]() {
-        bool whole = false;
-        if (readAreaIsInterruptedWrite(&whole)) {
-            // Every byte is erased or what the failed write to this charger was sending, or
-            // the area is as a read-back after a write to it found it.
-            std::printf("The Vantorel holds what a failed write left of its image\n");
-            return whole ? ChargerCheck::SameCharger : ChargerCheck::PartlyWritten;
+        switch (readAreaLeftByFailedWrite()) {
+            case LeftByFailedWrite::WholeImage:
+                return ChargerCheck::SameCharger;
+            case LeftByFailedWrite::PartOfImage:
+                // Every byte is erased or what the failed write to this charger was sending.
+                std::printf("The Vantorel holds what a failed write left of its image\n");
+                return ChargerCheck::PartlyWritten;
+            case LeftByFailedWrite::AsReadBack:
+                std::printf("The Vantorel holds the area read back after a failed write\n");
+                return ChargerCheck::AsReadBack;
+            case LeftByFailedWrite::ReadBackOfAnotherCharger:
+                // Read back from another charger: the cable was moved before that read-back.
+                std::printf("The area read back names another Vantorel\n");
+                return ChargerCheck::OtherCharger;
+            case LeftByFailedWrite::Nothing:
+                break;
         }
         ReadFromHEX reader;
         if (!reader.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
@@ -465,14 +535,11 @@ HEXManager::ChargerCheck HEXManager::checkCharger() {
             pageCountRead = pageCountRead ||
                             (pageCounter != nullptr && name == pageCounter->getDescriptiveName());
             // Only the version, hardware-version and barcode structs take part.
-            const HParser::StructSettings* own = generator->findDeviceInfoStruct(name);
-            if (own == nullptr || differs) {
+            if (differs || identityNameOf(element).isEmpty()) {
                 continue;
             }
             held.append(name);
-            std::unique_ptr<HParser::StructSettings> read(own->copy());
-            element->applyTo(read.get(), ImportProfiles::ParsedFSElement::MissingText::KeepValue);
-            differs = !own->equals(read.get());
+            differs = identityDiffers(element);
         }
         qDeleteAll(elements);
         if (differs) {

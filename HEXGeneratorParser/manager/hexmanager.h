@@ -22,6 +22,8 @@ class ParsedFSElement;
 
 namespace HEXGeneratorParser {
 
+class ReadFromHEX;
+
 // The use-case layer of the device image: imports the image read from the charger
 // ("fs_to_read.hex") into the profile list, in two passes while the master definitions are
 // loaded; builds the image to be written ("fs_to_write.hex") from the profile list; checks
@@ -57,19 +59,29 @@ public:
     void setInterruptedWrites(const QList<QByteArray>& images);
     // The profile areas (2048 bytes each) that read-backs found after writes to the connected
     // charger whose bytes did not all read back as written; none at first. While there are
-    // any, an area that is exactly one of them is taken for that charger as well: the suite
-    // read it from there right after writing it.
+    // any, an area that is exactly one of them is taken for that charger as well (the suite
+    // read it from there right after writing it), unless a version, hardware-version or
+    // barcode struct in it that reads whole differs from the connected charger's: then the
+    // cable was moved to another charger before that read-back.
     void setAreasReadBackAfterWrites(const QList<QByteArray>& areas);
-    // Whether "fs_to_read.hex" holds an area of either kind; `whole` tells whether it holds
-    // the whole image of an interrupted write (the write went through all the same).
-    bool readAreaIsInterruptedWrite(bool* whole = nullptr) const;
+    // What "fs_to_read.hex" holds of what failed writes to the connected charger left.
+    enum class LeftByFailedWrite {
+        Nothing,      // none of the below (also when the file cannot be read)
+        PartOfImage,  // every byte erased or the byte that an interrupted image puts there
+        WholeImage,   // the whole of an interrupted image: that write went through after all
+        AsReadBack,   // exactly an area that a read-back found (see above)
+        ReadBackOfAnotherCharger,  // the same, but naming another charger (see above)
+    };
+    LeftByFailedWrite readAreaLeftByFailedWrite() const;
 
     // What a read of the charger ("fs_to_read.hex") shows, checked against the charger the
     // suite was connected to.
     enum class ChargerCheck {
         SameCharger,    // its version, hardware version and barcode (or the whole image of an
                         // interrupted write): readable, and the charger connected
-        PartlyWritten,  // what a failed write to the connected charger left (see above)
+        PartlyWritten,  // what an interrupted write to the connected charger left (above)
+        AsReadBack,     // the area as a read-back after a failed write to the connected
+                        // charger found it: that charger, not holding what was written
         OtherCharger,   // another charger: an identity struct differs, or (while no failed
                         // write is awaiting its rewrite) one is missing
         ReadFailed,     // the file is no Intel HEX image, its structs do not parse, or (while
@@ -147,6 +159,18 @@ private:
     // The element's struct name when it is the version, hardware-version or barcode struct;
     // empty otherwise. Builds no struct.
     QString identityNameOf(const ImportProfiles::ParsedFSElement* element) const;
+    // Whether the element is a version, hardware-version or barcode struct whose values
+    // differ from those of the loaded definitions (the connected charger's).
+    bool identityDiffers(const ImportProfiles::ParsedFSElement* element) const;
+    // Whether a version, hardware-version or barcode struct of the area that reads whole
+    // differs from the connected charger's.
+    bool namesAnotherCharger(ReadFromHEX& area) const;
+    // Where the chosen definitions give the charger no barcode (the last struct of every
+    // other image), whether the elements of an image show a write cut at a struct boundary:
+    // a version without the device settings that follow it, or more profile statistics
+    // than profiles (each statistics struct is written with its profile). Empty when not;
+    // else what is missing.
+    QString cutAtStructBoundary(const QList<ImportProfiles::ParsedFSElement*>& elements) const;
 
     QWidget* parentWidget;
     QListWidget* profileList;

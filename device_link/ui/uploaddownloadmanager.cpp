@@ -121,8 +121,8 @@ void UploadDownloadManager::showImportError(int code) {
 }
 
 void UploadDownloadManager::showIncompleteArea() {
-    showBox(window(), QMessageBox::Critical, incompleteAreaTitle(), incompleteAreaText(),
-            Qt::RichText);
+    showBox(window(), QMessageBox::Critical, incompleteAreaTitle(),
+            incompleteAreaText(hexManager->getNumProfiles() > 0), Qt::RichText);
 }
 
 void UploadDownloadManager::showUnsupportedHardware() {
@@ -140,22 +140,47 @@ QString UploadDownloadManager::incompleteAreaTitle() {
     return QStringLiteral("Incomplete Profile Area");
 }
 
-QString UploadDownloadManager::incompleteAreaText() {
-    return QStringLiteral(
+QString UploadDownloadManager::incompleteAreaText(bool listHoldsRows) {
+    const QString what = QStringLiteral(
         "This Vantorel's profile area is incomplete, most likely because a write to it was cut "
-        "short. No profiles were read from it, and nothing will be written to it.<br/><br/>The "
-        "profiles shown in the list are still in the suite: save them to a file first (File "
-        "&gt; Save Profiles to File...).<br/><br/>Then update the Vantorel's firmware with "
-        "\"Overwrite Profile Data\" ticked (File &gt; Update Vantorel Firmware...) and connect "
-        "again: the Vantorel then holds its factory profiles. Load your file with File &gt; "
-        "Load Profiles from File... and press Save Data.");
+        "short. No profiles were read from it, and nothing will be written to it.<br/><br/>");
+    if (!listHoldsRows) {
+        return what + QStringLiteral(
+                          "The Vantorel's profiles are not in the suite. Update the Vantorel's "
+                          "firmware with \"Overwrite Profile Data\" ticked (File &gt; Update "
+                          "Vantorel Firmware...) and connect again: the Vantorel then holds its "
+                          "factory profiles.");
+    }
+    return what + QStringLiteral(
+                      "The profiles shown in the list are still in the suite: save them to a "
+                      "file first (File &gt; Save Profiles to File...).<br/><br/>Then update the "
+                      "Vantorel's firmware with \"Overwrite Profile Data\" ticked (File &gt; "
+                      "Update Vantorel Firmware...) and connect again: the Vantorel then holds "
+                      "its factory profiles. Load your file with File &gt; Load Profiles from "
+                      "File... and press Save Data.");
 }
 
 QString UploadDownloadManager::unverifiedTitle() {
     return QStringLiteral("Write Not Verified");
 }
 
-QString UploadDownloadManager::unverifiedText(bool differs, bool timedOut) {
+namespace {
+// What the list keeps after a failed write, and the advice that follows: the settings pane's
+// save wrote the device settings too, which stay in the suite as well.
+QString keptAfterFailedWrite(bool deviceSettings) {
+    return deviceSettings
+               ? QStringLiteral(
+                     "<br/><br/>The device settings and the profiles in the list are kept. "
+                     "Check the connection and that the Vantorel is in bootloader mode, then "
+                     "press Save Data to write them to this Vantorel again.")
+               : QStringLiteral(
+                     "<br/><br/>The profiles in the list are kept. Check the connection and "
+                     "that the Vantorel is in bootloader mode, then press Save Data to write "
+                     "them to this Vantorel again.");
+}
+}  // namespace
+
+QString UploadDownloadManager::unverifiedText(bool differs, bool timedOut, bool deviceSettings) {
     QString what;
     if (differs) {
         what = QStringLiteral(
@@ -170,36 +195,39 @@ QString UploadDownloadManager::unverifiedText(bool differs, bool timedOut) {
             "The Vantorel could not be read back after the write: it is not known to hold what "
             "was written to it.");
     }
-    return what + QStringLiteral(
-                      "<br/><br/>The profiles in the list are kept. Check the connection and "
-                      "that the Vantorel is in bootloader mode, then press Save Data to write "
-                      "them to this Vantorel again.");
+    return what + keptAfterFailedWrite(deviceSettings);
 }
 
 QString UploadDownloadManager::erasedTitle() {
     return QStringLiteral("Profiles May Be Erased");
 }
 
-QString UploadDownloadManager::erasedText(bool timedOut) {
+QString UploadDownloadManager::erasedText(bool timedOut, bool deviceSettings) {
     const QString what =
         timedOut ? QStringLiteral("Writing to the Vantorel did not finish in time and was ended")
                  : QStringLiteral("Writing to the Vantorel failed");
-    return what + QStringLiteral(
-                      " after the erase of its profile area had begun, so the Vantorel's "
-                      "profiles may have been erased.<br/><br/>The profiles in the list are "
-                      "kept. Check the connection and that the Vantorel is in bootloader mode, "
-                      "then press Save Data to write them to this Vantorel again.");
+    const QString lost = deviceSettings ? QStringLiteral("profiles and device settings")
+                                        : QStringLiteral("profiles");
+    return what +
+           QStringLiteral(" after the erase of its profile area had begun, so the Vantorel's ") +
+           lost + QStringLiteral(" may have been erased.") + keptAfterFailedWrite(deviceSettings);
 }
 
 QString UploadDownloadManager::unwrittenAreaTitle() {
     return QStringLiteral("Profiles Not Written");
 }
 
-QString UploadDownloadManager::unwrittenAreaText() {
-    return QStringLiteral(
-        "The Vantorel holds none of its profiles, or only part of them: the last write to it "
-        "did not finish.<br/><br/>The profiles in the list are kept. Press Save Data to write "
-        "them to this Vantorel again.");
+QString UploadDownloadManager::unwrittenAreaText(bool readBack) {
+    const QString what =
+        readBack ? QStringLiteral(
+                       "The Vantorel does not hold what was last written to it: reading it back "
+                       "after that write found bytes other than those written.")
+                 : QStringLiteral(
+                       "The Vantorel holds none of its profiles, or only part of them: the last "
+                       "write to it did not finish.");
+    return what + QStringLiteral(
+                      "<br/><br/>The profiles in the list are kept. Press Save Data to write "
+                      "them to this Vantorel again.");
 }
 
 void UploadDownloadManager::endRewriteAllowance() {
@@ -228,9 +256,10 @@ bool UploadDownloadManager::failureKeepsConnection(CommunicationDialog* dialog, 
         const bool timedOut = dialog->runTimedOut();
         // Past the write run, it was the read-back that did not show the write.
         const bool readBack = dialog->writeRanThrough();
+        const bool deviceSettings = dialog->getMode() == CommunicationDialog::WriteSettings;
         const QString title = readBack ? unverifiedTitle() : erasedTitle();
-        const QString text =
-            readBack ? unverifiedText(readBackDiffered, timedOut) : erasedText(timedOut);
+        const QString text = readBack ? unverifiedText(readBackDiffered, timedOut, deviceSettings)
+                                      : erasedText(timedOut, deviceSettings);
         // The one box of this failure, once the dialog has gone.
         connect(dialog, &QObject::destroyed, this, [this, title, text]() {
             QTimer::singleShot(0, this, [this, title, text]() {
@@ -305,13 +334,16 @@ void UploadDownloadManager::importReadImage(CommunicationDialog* reader) {
                 }
                 break;
             case HEXGeneratorParser::HEXManager::ChargerCheck::PartlyWritten:
+            case HEXGeneratorParser::HEXManager::ChargerCheck::AsReadBack:
                 // What a failed write left on the charger: nothing or the first part of its
-                // image. Importing that would put a shorter list in place of the one still to
-                // be written.
+                // image, or not quite what it wrote. Importing that would put a shorter or
+                // altered list in place of the one still to be written.
                 if (dialog) {
                     dialog->close();
                 }
-                showBox(window(), QMessageBox::Warning, unwrittenAreaTitle(), unwrittenAreaText(),
+                showBox(window(), QMessageBox::Warning, unwrittenAreaTitle(),
+                        unwrittenAreaText(found ==
+                                          HEXGeneratorParser::HEXManager::ChargerCheck::AsReadBack),
                         Qt::RichText);
                 return;
             case HEXGeneratorParser::HEXManager::ChargerCheck::OtherCharger:

@@ -31,8 +31,10 @@ class CommunicationDialog;
 // Every image read from a charger is imported with the definitions that its own version
 // values choose: Read Data of a charger of another variant loads that variant's definitions
 // first, as Connect does. An image whose profile area is incomplete (cut off inside a struct,
-// or without the hardware version or the barcode its definitions hold) is refused in the
-// same way as one whose hardware is not supported.
+// or without the hardware version or the barcode its definitions hold; for definitions
+// without a barcode, a version without the device settings after it, or more profile
+// statistics than profiles) is refused in the same way as one whose hardware is not
+// supported.
 //
 // Both writes, Save Data and the settings pane's save, first read the charger and check that
 // it is the one the suite was connected to (its version, hardware-version and barcode structs
@@ -45,7 +47,9 @@ class CommunicationDialog;
 // compare every byte of the area with the image sent. Only then come the success look and
 // settingsWrite(true) or unitSettingsWrite(true). A read-back that differs, or cannot be
 // read, is a failed write (below); the area as that read-back found it then passes the next
-// device check, for it was read from this charger right after writing it.
+// device check, for it was read from this charger right after writing it, unless its
+// version, hardware-version or barcode struct names another charger (the cable was moved
+// before the read-back).
 //
 // A write that fails once the erase of the profile area has begun may have left the charger
 // without its profiles, or with only the first part of the new image, while the profile list
@@ -78,21 +82,25 @@ public:
     bool awaitsRewrite() const { return profilesMayBeErased; }
 
     // The texts of the box shown after a write that failed once the erase had begun (one that
-    // was ended for not finishing in time says so), and of the box of a Read Data that then
-    // finds what that write left: a blank area or the first part of its image.
+    // was ended for not finishing in time says so; after the settings pane's save, whose write
+    // held the device settings, the box names them too), and of the box of a Read Data that
+    // then finds what that write left: a blank area or the first part of its image, or
+    // (`readBack`) the area that the read-back after a write found, not what was written.
     static QString erasedTitle();
-    static QString erasedText(bool timedOut = false);
+    static QString erasedText(bool timedOut = false, bool deviceSettings = false);
     static QString unwrittenAreaTitle();
-    static QString unwrittenAreaText();
+    static QString unwrittenAreaText(bool readBack = false);
     // The texts of the box of a write whose read-back did not show that the charger holds
     // what was written: it differed (`differs`), or could not be read (one ended for not
     // finishing in time says so).
     static QString unverifiedTitle();
-    static QString unverifiedText(bool differs, bool timedOut = false);
+    static QString unverifiedText(bool differs, bool timedOut = false, bool deviceSettings = false);
     // The texts of the box of a charger whose profile area is incomplete (see above): no
-    // definitions can be chosen for it, or writing it would lose its barcode.
+    // definitions can be chosen for it, or writing it would lose its barcode. While the list
+    // holds rows, it tells how to save them first; an empty list (the charger's profiles are
+    // not in the suite) is told how the firmware tool restores the factory profiles.
     static QString incompleteAreaTitle();
-    static QString incompleteAreaText();
+    static QString incompleteAreaText(bool listHoldsRows = true);
 
     // The texts of the import-failure boxes, by error code.
     static QString importErrorTitle(int code);

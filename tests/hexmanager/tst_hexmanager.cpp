@@ -639,9 +639,10 @@ private slots:
         }
         QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile,
                                     ":020000040001F9\n" + area + ":00000001FF\n"));
-        bool wholeImage = !whole;
-        QCOMPARE(s.manager.readAreaIsInterruptedWrite(&wholeImage), match);
-        QCOMPARE(wholeImage, whole);
+        using Left = HEXManager::LeftByFailedWrite;
+        QCOMPARE(s.manager.readAreaLeftByFailedWrite(), !match  ? Left::Nothing
+                                                        : whole ? Left::WholeImage
+                                                                : Left::PartOfImage);
         s.manager.compareVantorelAndVX();
         QCOMPARE(s.matchSpy.count(), 1);
         QCOMPARE(s.matchSpy.at(0).at(0).toBool(), match);
@@ -652,33 +653,79 @@ private slots:
     }
 
     // A read-back found bytes other than those written: while the rewrite is awaited, that
-    // area exactly passes the check (it was read from this charger right after writing it);
-    // one byte more changed does not.
-    void deviceCheckAcceptsTheAreaAReadBackFound() {
+    // area exactly passes the check (it was read from this charger right after writing it),
+    // wherever its wrong byte is, identity structs included; one byte more changed does not.
+    // But a read-back that found another charger's area (the cable moved between the write
+    // and its read-back) names that charger in its version, hardware-version or barcode
+    // struct: the check takes it for another charger, also with a wrong byte of its own.
+    void deviceCheckOfTheAreaAReadBackFound_data() {
+        QTest::addColumn<QString>("readBack");  // what the read-back found: an image fixture
+        QTest::addColumn<int>("changed");       // a byte of it changed (-1: none)
+        QTest::addColumn<int>("check");
+        using C = HEXManager::ChargerCheck;
+        // Offsets in full_fsv2's image (full_fsv2.structs): the device settings at 8, a
+        // Nickel at 516, the hardware version at 1600, the barcode at 1604.
+        QTest::newRow("this charger, its device settings")
+            << "full_fsv2.hex" << 20 << int(C::AsReadBack);
+        QTest::newRow("this charger, a profile") << "full_fsv2.hex" << 530 << int(C::AsReadBack);
+        QTest::newRow("this charger, its hardware version")
+            << "full_fsv2.hex" << 1601 << int(C::AsReadBack);
+        QTest::newRow("this charger, its barcode") << "full_fsv2.hex" << 1606 << int(C::AsReadBack);
+        QTest::newRow("another barcode") << "fsv2_other_barcode.hex" << -1 << int(C::OtherCharger);
+        QTest::newRow("another barcode, its device settings")
+            << "fsv2_other_barcode.hex" << 20 << int(C::OtherCharger);
+        QTest::newRow("another hardware version")
+            << "fsv2_other_hardware.hex" << -1 << int(C::OtherCharger);
+        QTest::newRow("another version") << "fsv2_other_version.hex" << -1 << int(C::OtherCharger);
+        QTest::newRow("another variant") << "full_72v.hex" << -1 << int(C::OtherCharger);
+        QTest::newRow("another variant, a profile")
+            << "full_72v.hex" << 530 << int(C::OtherCharger);
+        QTest::newRow("the first generation") << "full_fsv1.hex" << -1 << int(C::OtherCharger);
+    }
+    void deviceCheckOfTheAreaAReadBackFound() {
+        QFETCH(QString, readBack);
+        QFETCH(int, changed);
+        QFETCH(int, check);
         Suite s;
         QVERIFY(s.f.ok());
         s.wireGenerator();
         QVERIFY(s.connectTo("full_fsv2.hex"));
-        QByteArray found = TestSupport::readAll(fixture("full_fsv2.bin"));
-        found[20] = char(found.at(20) ^ 0x01);
+        // The area as the read-back found it.
+        QVERIFY(s.placeRead(readBack));
+        QByteArray found;
+        s.manager.readBackHolds(QByteArray(), &found);
+        QCOMPARE(found.size(), 2048);
+        if (changed >= 0) {
+            found[changed] = char(found.at(changed) ^ 0x01);
+        }
         QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile, TestSupport::profileAreaHex(found)));
         QCOMPARE(s.manager.readBackHolds(TestSupport::readAll(fixture("full_fsv2.hex"))),
                  HEXManager::ReadBack::Differs);
         QByteArray area;
         s.manager.readBackHolds(QByteArray(), &area);
-        QCOMPARE(area.size(), 2048);
-        QCOMPARE(area.left(found.size()), found);
+        QCOMPARE(area, found);
 
-        QCOMPARE(s.manager.checkCharger(), HEXManager::ChargerCheck::ReadFailed);
         s.manager.setAreasReadBackAfterWrites({area});
-        QCOMPARE(s.manager.checkCharger(), HEXManager::ChargerCheck::PartlyWritten);
-        bool whole = true;
-        QVERIFY(s.manager.readAreaIsInterruptedWrite(&whole));
-        QVERIFY(!whole);
+        QCOMPARE(int(s.manager.checkCharger()), check);
+        s.manager.compareVantorelAndVX();
+        QCOMPARE(s.matchSpy.count(), 1);
+        QCOMPARE(s.matchSpy.at(0).at(0).toBool(),
+                 check == int(HEXManager::ChargerCheck::AsReadBack));
+        QCOMPARE(s.manager.readAreaLeftByFailedWrite(),
+                 check == int(HEXManager::ChargerCheck::AsReadBack)
+                     ? HEXManager::LeftByFailedWrite::AsReadBack
+                     : HEXManager::LeftByFailedWrite::ReadBackOfAnotherCharger);
+        // Another byte changed: no longer the area read back, and its device settings do not
+        // parse: a failed read.
         found[24] = char(found.at(24) ^ 0x04);
         QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile, TestSupport::profileAreaHex(found)));
         QCOMPARE(s.manager.checkCharger(), HEXManager::ChargerCheck::ReadFailed);
+        // Without the allowance, the area the read-back found is checked as any read.
         s.manager.setAreasReadBackAfterWrites({});
+        QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile, TestSupport::profileAreaHex(area)));
+        QCOMPARE(int(s.manager.checkCharger()), changed >= 0
+                                                    ? int(HEXManager::ChargerCheck::ReadFailed)
+                                                    : int(HEXManager::ChargerCheck::OtherCharger));
     }
 
     // Whether the charger holds a write: every byte of the area read back is the image's,

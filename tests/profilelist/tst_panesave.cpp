@@ -559,9 +559,11 @@ private slots:
         QCOMPARE(boxes.seen().at(0).title,
                  readBack ? UploadDownload::UploadDownloadManager::unverifiedTitle()
                           : UploadDownload::UploadDownloadManager::erasedTitle());
+        // The pane's save wrote the device settings too: its box names them.
         QCOMPARE(boxes.seen().at(0).text,
-                 readBack ? UploadDownload::UploadDownloadManager::unverifiedText(true)
-                          : UploadDownload::UploadDownloadManager::erasedText());
+                 readBack ? UploadDownload::UploadDownloadManager::unverifiedText(true, false, true)
+                          : UploadDownload::UploadDownloadManager::erasedText(false, true));
+        QVERIFY(boxes.seen().at(0).text.contains("device settings"));
         QTest::qWait(300);
         QCOMPARE(unitWrites.count(), 0);
         QCOMPARE(bench->profileArea(kPort).toHex(' '), expected.toHex(' '));

@@ -101,6 +101,23 @@ bool ChargerBench::seed(const QString& name, const QString& hexPath) {
     return done;
 }
 
+bool ChargerBench::setProfileArea(const QString& name, const QByteArray& image) {
+    if (!QFileInfo(flashPath(name)).isFile()) {
+        // The uploader makes the flash file of a new charger, erased, at its first run.
+        if (!dir.writeFile("erased.hex", ":00000001FF\n") ||
+            !seed(name, dir.filePath("erased.hex"))) {
+            return false;
+        }
+    }
+    QByteArray memory = flash(name);
+    const int at = 2 * 0x9C00;
+    if (image.size() > 2048 || memory.size() < at + 2048) {
+        return false;
+    }
+    memory.replace(at, 2048, area(image));
+    return TestSupport::writeAll(flashPath(name), memory);
+}
+
 void ChargerBench::plug(const QString& name) {
     PortSource::Device device;
     device.portName = name;

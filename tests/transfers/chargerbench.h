@@ -41,6 +41,10 @@ public:
     bool addScriptCharger(const QString& name, const QString& seedHex);
     // Writes an Intel HEX image into a charger's flash with the uploader's own write command.
     bool seed(const QString& name, const QString& hexPath);
+    // Puts a profile image (image byte order) into a charger's profile area, the rest of the
+    // area erased, by writing its flash file directly: no uploader run, whatever the area
+    // held before.
+    bool setProfileArea(const QString& name, const QByteArray& image);
 
     void plug(const QString& name);
     void unplug(const QString& name);

@@ -1018,12 +1018,16 @@ private slots:
         QFETCH(int, closeAtRun);
         QFETCH(bool, timedOut);
         QFETCH(bool, erased);
-        UploadDownload::UploaderRuns::setRunTimeLimitMs(1500);
         QVERIFY(startCharger(fixture("save_fsv2.hex")));
         QVERIFY(connectOk());
         const QStringList before = suite->titles();
         QCOMPARE(bench->profileArea(kPort), writtenArea());
         QVERIFY(bench->queueFaults(kPort, faults));
+        if (timedOut) {
+            // Only for the runs of this Save Data, whose last one does not end by itself: the
+            // healthy runs before it still have seconds to spare on a busy machine.
+            UploadDownload::UploaderRuns::setRunTimeLimitMs(4000);
+        }
 
         TransferTests::UploaderPids pids(&suite->window);
         TransferTests::BoxShots shots(QString("devicelink-erased-") + QTest::currentDataTag());
@@ -1065,6 +1069,7 @@ private slots:
         QVERIFY(portFreed());
 
         // Save Data again: the same charger, blank or not, takes the list.
+        UploadDownload::UploaderRuns::setRunTimeLimitMs(0);
         ModalBoxRecorder none;
         QVERIFY(saveSucceeds());
         QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
@@ -1130,7 +1135,10 @@ private slots:
         QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         QCOMPARE(boxes.seen().size(), 1);
         QCOMPARE(boxes.seen().at(0).title, UploadDownloadManager::unverifiedTitle());
-        QCOMPARE(boxes.seen().at(0).text, UploadDownloadManager::unverifiedText(true));
+        // The pane's save wrote the device settings as well: the box names them.
+        QCOMPARE(boxes.seen().at(0).text,
+                 UploadDownloadManager::unverifiedText(true, false, road == "pane save"));
+        QCOMPARE(boxes.seen().at(0).text.contains("device settings"), road == "pane save");
         QCOMPARE(boxes.seen().at(0).icon, QMessageBox::Warning);
         QCOMPARE(looks, QStringList{"Failed!"});
         // No outcome at all: the write is still to be done.
@@ -1142,6 +1150,21 @@ private slots:
         QVERIFY(suite->connected);
         QVERIFY(suite->link->awaitsRewrite());
         QCOMPARE(suite->titles(), titles);
+
+        // Read Data finds that area again: not imported, and the box says that the charger
+        // does not hold what was written.
+        boxes.answer(QMessageBox::Ok);
+        suite->link->on_readButtonPressed();
+        QVERIFY2(settle([&]() { return boxes.allAnswered() && progressDialog() == nullptr; }),
+                 qPrintable("Read Data did not end with its one box: " + boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 2);
+        QCOMPARE(boxes.seen().at(1).title, UploadDownloadManager::unwrittenAreaTitle());
+        QCOMPARE(boxes.seen().at(1).text, UploadDownloadManager::unwrittenAreaText(true));
+        QVERIFY(!boxes.seen().at(1).text.contains("did not finish"));
+        QVERIFY(suite->connected);
+        QVERIFY(suite->link->awaitsRewrite());
+        QCOMPARE(suite->titles(), titles);
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), expected.toHex(' '));
 
         ModalBoxRecorder none;
         QVERIFY(saveSucceeds());
@@ -1156,42 +1179,68 @@ private:
     // erased; a disconnect then ends the rewrite allowance. Read afresh, such an area is
     // incomplete wherever the cut falls: before the hardware version (nothing tells which
     // definitions are the charger's), inside a struct (its last word erased, as is all after
-    // it), or before or inside the barcode that the variant's definitions hold. Connect refuses
-    // it with the one "Incomplete Profile Area" box, keeps the list and writes nothing, and
-    // Save Data then has no charger to write to. Only the whole image connects, with all 17
-    // profiles and the variant's definitions. An area that is corrupt, not cut, keeps the box
-    // of its import error. The rows: a cut after every data record of the image (16 bytes),
-    // after every struct, and inside the device settings, a profile, the device statistics
-    // and the barcode (the version and the hardware version are one word each: no cut falls
-    // inside them); then the whole image, and the whole image with a byte of its device
-    // statistics changed.
-    static void cutChargerRows(const QString& variant) {
+    // it), or before or inside the barcode that the variant's definitions hold. The
+    // first-generation definitions hold neither a hardware version nor a barcode; there the
+    // image order shows the cuts at a struct boundary instead: a version without the device
+    // settings, or more profile statistics than profiles (each statistics struct is written
+    // with its profile). Only two of its cuts cannot be told from a whole image: right after
+    // the device settings (a charger without profiles) and right before the device statistics
+    // (written only once they were read).
+    //
+    // Connect refuses an incomplete area with the one "Incomplete Profile Area" box, keeps
+    // the list and writes nothing, and Save Data then has no charger to write to. So does Read
+    // Data while another variant's definitions are loaded (the suite connected to a 24 V
+    // charger, the first-generation one then put on the port). Only whole images connect,
+    // with the variant's definitions; whole first-generation images may lack profile
+    // statistics (profiles made in the suite or loaded from a file) and the device
+    // statistics. An area that is corrupt, not cut, keeps the box of its import error.
+    //
+    // The rows: a cut after every data record of the image (16 bytes), after every struct,
+    // and inside the device settings, a profile, the device statistics and the barcode (the
+    // version and the hardware version are one word each: no cut falls inside them); for the
+    // first generation inside every profile and every profile statistics struct instead. Then
+    // the whole images, and the whole image with a byte of its device statistics changed. A
+    // table is dealt out to `parts` test functions, row i to part i % parts, so that each
+    // function stays short.
+    static void cutChargerRows(const QString& variant, const QString& road, int part, int parts) {
         QTest::addColumn<QString>("variant");
-        QTest::addColumn<int>("bytes");        // of the image left on the charger
-        QTest::addColumn<int>("changed");      // a byte of it changed (-1: none)
-        QTest::addColumn<QString>("refusal");  // the title of the one box; empty: it connects
+        QTest::addColumn<QString>("road");      // "connect", or "read data" after a 24 V charger
+        QTest::addColumn<QByteArray>("image");  // what the charger's area holds; erased after
+        QTest::addColumn<QString>("refusal");   // the title of the one box; empty: it connects
+        QTest::addColumn<int>("rows");          // the profiles listed when it connects
+        QTest::addColumn<bool>("listed");       // a profile in the list before the read
         const QStringList structs =
             QString::fromLatin1(TestSupport::readAll(imageFixture("full_" + variant + ".structs")))
                 .split('\n', Qt::SkipEmptyParts);
-        QVERIFY(structs.size() > 38);
+        QVERIFY(structs.size() >= 38);
         const int size = structs.last().split(' ').value(1).toInt();
         const QByteArray image = TestSupport::readAll(imageFixture("full_" + variant + ".bin"));
         QCOMPARE(size, image.size());
+        const bool firstGeneration = variant == "fsv1";
+        const auto field = [&](int i, int f) { return structs.at(i).split(' ').value(f).toInt(); };
         QMap<int, QString> cuts;
         for (int at = 16; at < size; at += 16) {
             cuts.insert(at, QString("after record %1").arg(at / 16));
         }
         bool profileCut = false;
+        int settingsEnd = 0, deviceStats = 0;
+        QList<int> statsStructs;
         for (int i = 0; i < structs.size(); ++i) {
-            const QStringList f = structs.at(i).split(' ');
-            const int start = f.value(0).toInt(), end = f.value(1).toInt();
-            const int type = f.value(2).toInt();
+            const int start = field(i, 0), end = field(i, 1), type = field(i, 2);
+            settingsEnd = type == 5 ? end : settingsEnd;
+            deviceStats = type == 6 ? start : deviceStats;
+            if (type == 7) {
+                statsStructs << i;
+            }
             if (end < size && !cuts.contains(end)) {
                 cuts.insert(end, QString("after struct %1 (type %2)").arg(i).arg(type));
             }
-            const bool profile = type >= 8 && type <= 10;
-            if (type == 5 || type == 6 || type == 17 || (profile && !profileCut)) {
-                profileCut = profileCut || profile;
+            const bool profile = type >= 7 && type <= 10;
+            const bool inside = firstGeneration ? profile
+                                                : (type == 5 || type == 6 || type == 17 ||
+                                                   (profile && type != 7 && !profileCut));
+            if (inside) {
+                profileCut = profileCut || (profile && type != 7);
                 for (int at = start + 4; at < end; at += 4) {
                     if (!cuts.contains(at)) {
                         cuts.insert(at, QString("inside struct %1 (type %2) at word %3")
@@ -1202,6 +1251,14 @@ private:
                 }
             }
         }
+        QVERIFY(settingsEnd > 0 && deviceStats > 0 && statsStructs.size() == 17);
+        struct Row {
+            QString tag;
+            QByteArray image;
+            QString refusal;
+            int rows;
+        };
+        QList<Row> table;
         const QString incomplete = UploadDownloadManager::incompleteAreaTitle();
         for (auto cut = cuts.cbegin(); cut != cuts.cend(); ++cut) {
             // What the image holds after the cut may read as erased itself (a checksum word
@@ -1210,47 +1267,100 @@ private:
             for (int i = cut.key(); i < size && !lost; ++i) {
                 lost = uchar(image.at(i)) != (i % 4 == 3 ? 0x00 : 0xFF);
             }
-            QTest::newRow(qPrintable(QString("%1 bytes, %2").arg(cut.key()).arg(cut.value())))
-                << variant << cut.key() << -1 << (lost ? incomplete : QString());
+            int rows = 17;
+            if (firstGeneration && cut.key() == settingsEnd) {
+                rows = 0;  // a charger without profiles
+            } else if (lost && !(firstGeneration && cut.key() == deviceStats)) {
+                rows = -1;
+            }
+            table << Row{QString("%1 bytes, %2").arg(cut.key()).arg(cut.value()),
+                         image.left(cut.key()), rows < 0 ? incomplete : QString(), qMax(rows, 0)};
         }
-        QTest::newRow("the whole image") << variant << size << -1 << QString();
-        // The device statistics come before the hardware version and the barcode.
-        const int stats = structs.at(structs.size() - 3).split(' ').value(0).toInt();
-        QTest::newRow("the whole image, its device statistics changed")
-            << variant << size << stats + 5 << "Import from HEX status";
+        table << Row{"the whole image", image, QString(), 17};
+        QByteArray changed = image;
+        changed[deviceStats + 5] = char(changed.at(deviceStats + 5) ^ 0x01);
+        table << Row{"the whole image, its device statistics changed", changed,
+                     "Import from HEX status", 0};
+        if (firstGeneration) {
+            // Whole images this suite writes too: the device statistics only once read, and
+            // profile statistics only for profiles read from a charger.
+            const int firstStats = field(statsStructs.first(), 0);
+            const int statsEnd = field(statsStructs.last(), 1);
+            const QByteArray head = image.left(firstStats);
+            const QByteArray profiles = image.mid(statsEnd, deviceStats - statsEnd);
+            const QByteArray tail = image.mid(deviceStats);
+            const int ninth = field(statsStructs.at(8), 0);
+            table << Row{"whole, 8 profiles without statistics",
+                         head + image.mid(ninth, statsEnd - ninth) + profiles + tail, QString(), 17}
+                  << Row{"whole, no profile statistics", head + profiles + tail, QString(), 17}
+                  << Row{"whole, no profile statistics, no device statistics", head + profiles,
+                         QString(), 17};
+        }
+        for (int i = part; i < table.size(); i += parts) {
+            const Row& row = table.at(i);
+            QTest::newRow(qPrintable(row.tag))
+                << variant << road << row.image << row.refusal << row.rows << true;
+        }
+        if (part == 0 && road == "connect") {
+            // Started afresh, the suite holds none of the charger's profiles: its box does
+            // not offer to save a list.
+            QTest::newRow("after struct 1, the list empty")
+                << variant << road << image.left(field(1, 1)) << incomplete << 0 << false;
+        }
     }
     void cutChargerReadAfresh() {
         QFETCH(QString, variant);
-        QFETCH(int, bytes);
-        QFETCH(int, changed);
+        QFETCH(QString, road);
+        QFETCH(QByteArray, image);
         QFETCH(QString, refusal);
-        QByteArray image = TestSupport::readAll(imageFixture("full_" + variant + ".bin"));
-        QVERIFY(bytes > 0 && bytes <= image.size());
-        if (changed >= 0) {
-            image[changed] = char(image.at(changed) ^ 0x01);
-        }
-        const QString seed = seedOfFirstBytes(image, bytes);
-        QVERIFY(!seed.isEmpty());
+        QFETCH(int, rows);
+        QFETCH(bool, listed);
+        const bool readData = road == "read data";
         bench->addCharger(kPort);
-        QVERIFY(bench->seed(kPort, seed));
-        QCOMPARE(bench->profileArea(kPort).toHex(' '),
-                 (area(image).left(bytes) + erasedArea().mid(bytes)).toHex(' '));
+        QStringList before;
+        int importsBefore = 0;
+        if (readData) {
+            // Connected to a 24 V charger, whose definitions stay loaded.
+            QVERIFY(
+                bench->setProfileArea(kPort, TestSupport::readAll(imageFixture("full_24v.bin"))));
+            QSignalSpy connectReads(suite->link, SIGNAL(settingsRead(bool)));
+            QVERIFY2(connectCharger(connectReads, 0), "the 24 V charger did not connect");
+            QVERIFY(suite->connected);
+            QCOMPARE(suite->generator.getVXFilePath(), QString("24V_rev7.vx"));
+            before = suite->titles();
+            importsBefore = suite->strictImports;
+        } else if (listed) {
+            suite->addNewProfile("Lithium");
+            before = suite->titles();
+        }
+        QVERIFY(bench->setProfileArea(kPort, image));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(image).toHex(' '));
         const QByteArray flash = bench->flash(kPort);
-        suite->addNewProfile("Lithium");
+        const int runsBefore = bench->runs().size();
 
         ModalBoxRecorder boxes;
         QSignalSpy reads(suite->link, SIGNAL(settingsRead(bool)));
+        const auto readTheCharger = [&](int tailMs) {
+            if (!readData) {
+                return connectCharger(reads, tailMs);
+            }
+            suite->link->on_readButtonPressed();
+            return settle([&]() { return !reads.isEmpty() && progressDialog() == nullptr; }, 15000,
+                          tailMs);
+        };
+        const QString read = readData ? "Read Data" : "Connect";
         if (refusal.isEmpty()) {
-            QVERIFY(connectCharger(reads));
+            QVERIFY2(readTheCharger(300), qPrintable(read + " did not read the charger"));
             QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
             QVERIFY(boxes.seen().isEmpty());
             QCOMPARE(bools(reads), QList<bool>{true});
             QVERIFY(suite->connected);
-            const QString definitions = variant == "24v"   ? "24V_rev7.vx"
-                                        : variant == "72v" ? "72V_rev7.vx"
-                                                           : "48V_FSv2.vx";
+            const QString definitions = variant == "24v"    ? "24V_rev7.vx"
+                                        : variant == "72v"  ? "72V_rev7.vx"
+                                        : variant == "fsv1" ? "48V_FSv1.vx"
+                                                            : "48V_FSv2.vx";
             QCOMPARE(suite->generator.getVXFilePath(), definitions);
-            QCOMPARE(suite->list->count(), 17);
+            QCOMPARE(suite->list->count(), rows);
             QVERIFY(suite->saveData->isEnabled());
             return;
         }
@@ -1260,8 +1370,9 @@ private:
                                               : "devicelink-corrupt-area");
             boxes.answer(QMessageBox::Ok);
             // The refusal comes within the import of the read: nothing comes after it.
-            QVERIFY(connectCharger(reads, 0));
-            QTRY_COMPARE_WITH_TIMEOUT(reads.count(), 2, 5000);
+            QVERIFY2(readTheCharger(0), qPrintable(read + " did not read the charger"));
+            QVERIFY2(settle([&]() { return reads.count() == 2; }, 15000, 0),
+                     "the refusal did not come");
             QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
         }
         QCOMPARE(boxes.seen().size(), 1);
@@ -1269,7 +1380,9 @@ private:
         QCOMPARE(box.title, refusal);
         if (refusal == UploadDownloadManager::incompleteAreaTitle()) {
             QCOMPARE(box.icon, QMessageBox::Critical);
-            QCOMPARE(box.text, UploadDownloadManager::incompleteAreaText());
+            QCOMPARE(box.text, UploadDownloadManager::incompleteAreaText(listed));
+            QCOMPARE(box.text.contains("Save Profiles to File"), listed);
+            QVERIFY(box.text.contains("Overwrite Profile Data"));
         } else {
             QCOMPARE(box.text, UploadDownloadManager::importErrorText(1));
         }
@@ -1278,25 +1391,103 @@ private:
         QVERIFY(!suite->connected);
         QVERIFY(!suite->link->awaitsRewrite());
         QVERIFY(suite->generator.isMasterLoaded());
-        QCOMPARE(suite->strictImports, 0);
-        QCOMPARE(suite->titles(), QStringList{"Lithium"});
+        QCOMPARE(suite->strictImports, importsBefore);
+        QCOMPARE(suite->titles(), before);
         // Save Data has no charger to write to: pressed, it starts nothing.
         QVERIFY(!suite->saveData->isEnabled());
         QTest::mouseClick(suite->saveButton, Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(progressDialog() == nullptr);
-        QCOMPARE(bench->runs(), QStringList{kRead});
+        QCOMPARE(bench->runs().mid(runsBefore), QStringList{kRead});
         QCOMPARE(bench->flash(kPort), flash);
         QVERIFY(!bench->work().exists("fs_to_write.hex"));
     }
 
 private slots:
-    void cutChargerReadAfresh24V_data() { cutChargerRows("24v"); }
-    void cutChargerReadAfresh24V() { cutChargerReadAfresh(); }
-    void cutChargerReadAfresh72V_data() { cutChargerRows("72v"); }
-    void cutChargerReadAfresh72V() { cutChargerReadAfresh(); }
-    void cutChargerReadAfresh48V_data() { cutChargerRows("fsv2"); }
-    void cutChargerReadAfresh48V() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh24V_0_data() { cutChargerRows("24v", "connect", 0, 4); }
+    void cutChargerReadAfresh24V_0() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh24V_1_data() { cutChargerRows("24v", "connect", 1, 4); }
+    void cutChargerReadAfresh24V_1() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh24V_2_data() { cutChargerRows("24v", "connect", 2, 4); }
+    void cutChargerReadAfresh24V_2() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh24V_3_data() { cutChargerRows("24v", "connect", 3, 4); }
+    void cutChargerReadAfresh24V_3() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh72V_0_data() { cutChargerRows("72v", "connect", 0, 4); }
+    void cutChargerReadAfresh72V_0() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh72V_1_data() { cutChargerRows("72v", "connect", 1, 4); }
+    void cutChargerReadAfresh72V_1() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh72V_2_data() { cutChargerRows("72v", "connect", 2, 4); }
+    void cutChargerReadAfresh72V_2() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh72V_3_data() { cutChargerRows("72v", "connect", 3, 4); }
+    void cutChargerReadAfresh72V_3() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh48V_0_data() { cutChargerRows("fsv2", "connect", 0, 4); }
+    void cutChargerReadAfresh48V_0() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh48V_1_data() { cutChargerRows("fsv2", "connect", 1, 4); }
+    void cutChargerReadAfresh48V_1() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh48V_2_data() { cutChargerRows("fsv2", "connect", 2, 4); }
+    void cutChargerReadAfresh48V_2() { cutChargerReadAfresh(); }
+    void cutChargerReadAfresh48V_3_data() { cutChargerRows("fsv2", "connect", 3, 4); }
+    void cutChargerReadAfresh48V_3() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGeneration_0_data() { cutChargerRows("fsv1", "connect", 0, 10); }
+    void cutChargerReadAfreshFirstGeneration_0() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGeneration_1_data() { cutChargerRows("fsv1", "connect", 1, 10); }
+    void cutChargerReadAfreshFirstGeneration_1() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGeneration_2_data() { cutChargerRows("fsv1", "connect", 2, 10); }
+    void cutChargerReadAfreshFirstGeneration_2() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGeneration_3_data() { cutChargerRows("fsv1", "connect", 3, 10); }
+    void cutChargerReadAfreshFirstGeneration_3() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGeneration_4_data() { cutChargerRows("fsv1", "connect", 4, 10); }
+    void cutChargerReadAfreshFirstGeneration_4() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGeneration_5_data() { cutChargerRows("fsv1", "connect", 5, 10); }
+    void cutChargerReadAfreshFirstGeneration_5() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGeneration_6_data() { cutChargerRows("fsv1", "connect", 6, 10); }
+    void cutChargerReadAfreshFirstGeneration_6() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGeneration_7_data() { cutChargerRows("fsv1", "connect", 7, 10); }
+    void cutChargerReadAfreshFirstGeneration_7() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGeneration_8_data() { cutChargerRows("fsv1", "connect", 8, 10); }
+    void cutChargerReadAfreshFirstGeneration_8() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGeneration_9_data() { cutChargerRows("fsv1", "connect", 9, 10); }
+    void cutChargerReadAfreshFirstGeneration_9() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationByReadData_0_data() {
+        cutChargerRows("fsv1", "read data", 0, 10);
+    }
+    void cutChargerReadAfreshFirstGenerationByReadData_0() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationByReadData_1_data() {
+        cutChargerRows("fsv1", "read data", 1, 10);
+    }
+    void cutChargerReadAfreshFirstGenerationByReadData_1() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationByReadData_2_data() {
+        cutChargerRows("fsv1", "read data", 2, 10);
+    }
+    void cutChargerReadAfreshFirstGenerationByReadData_2() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationByReadData_3_data() {
+        cutChargerRows("fsv1", "read data", 3, 10);
+    }
+    void cutChargerReadAfreshFirstGenerationByReadData_3() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationByReadData_4_data() {
+        cutChargerRows("fsv1", "read data", 4, 10);
+    }
+    void cutChargerReadAfreshFirstGenerationByReadData_4() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationByReadData_5_data() {
+        cutChargerRows("fsv1", "read data", 5, 10);
+    }
+    void cutChargerReadAfreshFirstGenerationByReadData_5() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationByReadData_6_data() {
+        cutChargerRows("fsv1", "read data", 6, 10);
+    }
+    void cutChargerReadAfreshFirstGenerationByReadData_6() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationByReadData_7_data() {
+        cutChargerRows("fsv1", "read data", 7, 10);
+    }
+    void cutChargerReadAfreshFirstGenerationByReadData_7() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationByReadData_8_data() {
+        cutChargerRows("fsv1", "read data", 8, 10);
+    }
+    void cutChargerReadAfreshFirstGenerationByReadData_8() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationByReadData_9_data() {
+        cutChargerRows("fsv1", "read data", 9, 10);
+    }
+    void cutChargerReadAfreshFirstGenerationByReadData_9() { cutChargerReadAfresh(); }
 
     // After the failed write, neither a Read Data of the erased charger nor a failed Save
     // Data loses the list or the connection; the next good Save Data writes it.
