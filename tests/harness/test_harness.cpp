@@ -2,6 +2,7 @@
 // boxes that did or did not appear and connections that failed.
 #include <QDir>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -152,6 +153,38 @@ private slots:
             QVERIFY(rec.problems().contains("did not appear"));
         }
     }
+
+    // A box that nobody answers fails its test within the guard's limit, naming the box, and
+    // is closed, so that the program goes on to its end instead of waiting for the test
+    // runner's watchdog. Run in a child process of this program, whose failure is the point.
+    void unansweredBoxFailsItsTest() {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VANTOREL_HARNESS_LONELY_BOX", "1");
+        env.insert("VANTOREL_TEST_BOX_LIMIT_MS", "1500");
+        env.remove("VANTOREL_TEST_SHARD");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {"lonelyBox", "afterTheLonelyBox"});
+        QVERIFY2(child.waitForFinished(60000), "the child program did not end");
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitCode() != 0, qPrintable(out));
+        QVERIFY2(out.contains("FAIL!  : HarnessTest::lonelyBox()"), qPrintable(out));
+        QVERIFY2(out.contains("nobody answered the box \"Lonely\" within 1 s: no recorder here"),
+                 qPrintable(out));
+        QVERIFY2(out.contains("PASS   : HarnessTest::afterTheLonelyBox()"), qPrintable(out));
+        QVERIFY(clock.elapsed() < 50000);
+    }
+    // The child's functions; they do nothing in a run of their own.
+    void lonelyBox() {
+        if (qEnvironmentVariableIsEmpty("VANTOREL_HARNESS_LONELY_BOX")) {
+            return;
+        }
+        QMessageBox::information(nullptr, "Lonely", "no recorder here");
+    }
+    void afterTheLonelyBox() {}
 };
 
 VANTOREL_TEST_MAIN(HarnessTest)

@@ -1,8 +1,15 @@
 #include "tests/support/testmain.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -24,6 +31,67 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
     }
 }
 }  // namespace
+
+namespace {
+// Looks at the open boxes once a second, on a timer of its own, so that it also runs while
+// a box waits inside another timer's slot.
+class UnansweredBoxGuard : public QObject {
+public:
+    explicit UnansweredBoxGuard(int limitMs) : limitMs(limitMs) {
+        connect(&timer, &QTimer::timeout, this, &UnansweredBoxGuard::look);
+        timer.start(1000);
+    }
+
+private:
+    struct Waiting {
+        QPointer<QWidget> box;
+        QElapsedTimer since;
+    };
+
+    void look() {
+        for (int i = waiting.size() - 1; i >= 0; --i) {
+            if (waiting.at(i).box.isNull() || !waiting.at(i).box->isVisible()) {
+                waiting.removeAt(i);
+            }
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if ((box == nullptr && qobject_cast<QFileDialog*>(w) == nullptr) || !w->isVisible()) {
+                continue;
+            }
+            const auto it = std::find_if(waiting.begin(), waiting.end(),
+                                         [w](const Waiting& seen) { return seen.box == w; });
+            if (it == waiting.end()) {
+                waiting.append({w, QElapsedTimer()});
+                waiting.last().since.start();
+                continue;
+            }
+            if (it->since.elapsed() < limitMs) {
+                continue;
+            }
+            waiting.erase(it);
+            const QString what =
+                QStringLiteral("nobody answered the box \"%1\" within %2 s: %3")
+                    .arg(w->windowTitle())
+                    .arg(limitMs / 1000)
+                    .arg(box != nullptr ? box->text() : QStringLiteral("a file dialog"));
+            std::fprintf(stderr, "FAIL: %s\n", qPrintable(what));
+            QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+            static_cast<QDialog*>(w)->reject();
+        }
+    }
+
+    int limitMs;
+    QTimer timer;
+    QList<Waiting> waiting;
+};
+}  // namespace
+
+void installUnansweredBoxGuard(int limitMs) {
+    bool set = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("VANTOREL_TEST_BOX_LIMIT_MS", &set);
+    new UnansweredBoxGuard(set && fromEnvironment > 0 ? fromEnvironment : limitMs);
+}
 
 void installConnectWarningFailer() {
     g_previous = qInstallMessageHandler(handler);

@@ -12,6 +12,13 @@ namespace TestSupport {
 void installConnectWarningFailer();
 int connectWarningCount();
 
+// Fails the running test, and closes the box, when a message box or file dialog has waited
+// for an answer for `limitMs`: one that nobody answers (no box recorder alive, or one shown
+// from within a recorder's own answer) would otherwise hold the test until the test runner
+// kills the whole program. The message names the box. VANTOREL_TEST_BOX_LIMIT_MS, when set,
+// gives the limit instead.
+void installUnansweredBoxGuard(int limitMs = 20000);
+
 // The command line for QTest::qExec. With VANTOREL_TEST_SHARD set to "K/N" (0 <= K < N) and no
 // test function named on the command line, the test functions of the object are dealt out in
 // declaration order to N shards and only those of shard K are named, so that CTest can run
@@ -21,20 +28,21 @@ QStringList testArguments(const QObject& testObject, int argc, char** argv, bool
 
 }  // namespace TestSupport
 
-// Like QTEST_MAIN, with the connect-warning check installed; the process fails when any
-// connect warning was seen, even outside a test function.
-#define VANTOREL_TEST_MAIN(TestObject)                                                 \
-    int main(int argc, char** argv) {                                                  \
-        QApplication app(argc, argv);                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                       \
-        TestSupport::installConnectWarningFailer();                                    \
-        TestObject tc;                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                     \
-        bool argumentsOk = false;                                                      \
+// Like QTEST_MAIN, with the connect-warning check and the unanswered-box guard installed; the
+// process fails when any connect warning was seen, even outside a test function.
+#define VANTOREL_TEST_MAIN(TestObject)                                                          \
+    int main(int argc, char** argv) {                                                           \
+        QApplication app(argc, argv);                                                           \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                \
+        TestSupport::installConnectWarningFailer();                                             \
+        TestSupport::installUnansweredBoxGuard();                                               \
+        TestObject tc;                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                              \
+        bool argumentsOk = false;                                                               \
         const QStringList arguments = TestSupport::testArguments(tc, argc, argv, &argumentsOk); \
-        if (!argumentsOk) {                                                            \
-            return 1;                                                                  \
-        }                                                                              \
-        const int rc = QTest::qExec(&tc, arguments);                                   \
-        return rc != 0 ? rc : (TestSupport::connectWarningCount() ? 1 : 0);            \
+        if (!argumentsOk) {                                                                     \
+            return 1;                                                                           \
+        }                                                                                       \
+        const int rc = QTest::qExec(&tc, arguments);                                            \
+        return rc != 0 ? rc : (TestSupport::connectWarningCount() ? 1 : 0);                     \
     }
