@@ -21,11 +21,11 @@
 #include "device_link/ui/uploaddownloadmanager.h"
 #include "profile_editor/unitsettingsdisplay.h"
 #include "tests/profilelist/panefixture.h"
+#include "tests/support/arearecords.h"
 #include "tests/support/testmain.h"
 #include "tests/transfers/chargerbench.h"
 
 using namespace EditorTest;
-using TransferTests::area;
 using TransferTests::fixture;
 using TransferTests::settle;
 using UploadDownload::CommunicationDialog;
@@ -178,7 +178,8 @@ class PaneSaveTest : public QObject {
         QByteArray expected = TestSupport::readAll(fixture("save_fsv2.bin"));
         expected[9] = char(0x02);
         expected[36] = char(0x1F);
-        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 TestSupport::flashOrder(expected, TestSupport::kProfileAreaBytes).toHex(' '));
         QVERIFY(suite->pane->isSaved());
         QCOMPARE(suite->form.unitSettingsTitle->text(), QStringLiteral("Device Settings"));
     }
@@ -253,7 +254,8 @@ private slots:
         QCOMPARE(uchar(expected.at(36)), uchar(0x18));
         expected[9] = char(0x03);
         expected[36] = char(0x1E);
-        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 TestSupport::flashOrder(expected, TestSupport::kProfileAreaBytes).toHex(' '));
 
         // The written values are the new backup: a change and Cancel come back to 3.
         typeBrightness("6");
@@ -356,7 +358,7 @@ private slots:
             QByteArray sent = TestSupport::readAll(fixture("save_fsv2.bin"));
             sent[9] = char(0x03);
             sent[36] = char(0x1E);
-            held = area(sent);
+            held = TestSupport::flashOrder(sent, TestSupport::kProfileAreaBytes);
             held[32] = char(held.at(32) ^ 0x01);
         }
         QSignalSpy writes(suite->link, SIGNAL(settingsWrite(bool)));
@@ -419,7 +421,8 @@ private slots:
             QByteArray expected = TestSupport::readAll(fixture("save_fsv2.bin"));
             expected[9] = char(0x03);
             expected[36] = char(0x1E);
-            QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
+            QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                     TestSupport::flashOrder(expected, TestSupport::kProfileAreaBytes).toHex(' '));
             QCOMPARE(brightness(), QStringLiteral("3"));
             QVERIFY(suite->connected);
         } else {
@@ -546,13 +549,13 @@ private slots:
         QCOMPARE(boxes.seen().size(), 1);
         QByteArray expected = before;
         if (left == "erased") {
-            expected = area(QByteArray());
+            expected = TestSupport::flashOrder(QByteArray(), TestSupport::kProfileAreaBytes);
         } else if (left != "as it was") {
             // Brightness 9 became 2 (image byte 9, checksum byte 36 from 0x18 to 0x1F).
             QByteArray sent = TestSupport::readAll(fixture("save_fsv2.bin"));
             sent[9] = char(0x02);
             sent[36] = char(0x1F);
-            expected = area(sent);
+            expected = TestSupport::flashOrder(sent, TestSupport::kProfileAreaBytes);
             expected[32] = char(expected.at(32) ^ 0x01);
         }
         const bool readBack = left.startsWith("written");

@@ -36,8 +36,7 @@ QByteArray factoryArea(const QString& variant, const QByteArray& versionWord,
     const QByteArray part =
         TestSupport::readAll(TestSupport::sourcePath("simulator/factory/" + variant + ".bin"));
     QByteArray image = part.left(4) + versionWord + part.mid(4) + tail;
-    image += erasedWords((2048 - image.size()) / 4);
-    return TestSupport::flashOrder(image);
+    return TestSupport::flashOrder(image, TestSupport::kProfileAreaBytes);
 }
 
 QByteArray hex(const char* digits) {

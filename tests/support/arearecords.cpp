@@ -2,11 +2,14 @@
 
 namespace TestSupport {
 
-QByteArray flashOrder(QByteArray image) {
+QByteArray flashOrder(QByteArray image, int bytes) {
     for (int i = 0; i + 3 < image.size(); i += 4) {
         const char first = image.at(i);
         image[i] = image.at(i + 2);
         image[i + 2] = first;
+    }
+    while (image.size() < bytes) {
+        image += QByteArray::fromHex("FFFFFF00");
     }
     return image;
 }

@@ -12,7 +12,13 @@ namespace TestSupport {
 // from the suite's own writer.
 QByteArray profileAreaHex(const QByteArray& image);
 
-// The image in the flash's byte order: bytes 0 and 2 of every word exchanged.
-QByteArray flashOrder(QByteArray image);
+// The bytes of the charger's profile area.
+constexpr int kProfileAreaBytes = 2048;
+
+// The image in the flash's byte order: bytes 0 and 2 of every word exchanged; then, up to
+// `bytes` bytes (when longer than the image), erased words (FF FF FF 00), as the flash holds
+// an image written at the start of an erased area. flashOrder(image, kProfileAreaBytes) is
+// the profile area that holds the image.
+QByteArray flashOrder(QByteArray image, int bytes = 0);
 
 }  // namespace TestSupport

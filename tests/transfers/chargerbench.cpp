@@ -111,10 +111,12 @@ bool ChargerBench::setProfileArea(const QString& name, const QByteArray& image) 
     }
     QByteArray memory = flash(name);
     const int at = 2 * 0x9C00;
-    if (image.size() > 2048 || memory.size() < at + 2048) {
+    if (image.size() > TestSupport::kProfileAreaBytes ||
+        memory.size() < at + TestSupport::kProfileAreaBytes) {
         return false;
     }
-    memory.replace(at, 2048, area(image));
+    memory.replace(at, TestSupport::kProfileAreaBytes,
+                   TestSupport::flashOrder(image, TestSupport::kProfileAreaBytes));
     return TestSupport::writeAll(flashPath(name), memory);
 }
 
@@ -141,7 +143,7 @@ QByteArray ChargerBench::flash(const QString& name) const {
 }
 
 QByteArray ChargerBench::profileArea(const QString& name) const {
-    return flash(name).mid(2 * 0x9C00, 2048);
+    return flash(name).mid(2 * 0x9C00, TestSupport::kProfileAreaBytes);
 }
 
 QStringList ChargerBench::runs() const {
@@ -157,14 +159,6 @@ QStringList ChargerBench::runs() const {
 
 QString fixture(const QString& name) {
     return TestSupport::sourcePath("tests/transfers/fixtures/" + name);
-}
-
-QByteArray area(const QByteArray& image) {
-    QByteArray out = TestSupport::flashOrder(image);
-    while (out.size() < 2048) {
-        out += QByteArray::fromHex("FFFFFF00");
-    }
-    return out;
 }
 
 void shot(QWidget* widget, const QString& name) {

@@ -75,9 +75,6 @@ private:
 
 // A file under tests/transfers/fixtures.
 QString fixture(const QString& name);
-// The profile area as the charger's flash holds an image: bytes 0 and 2 of every word
-// exchanged, then erased words up to 2048 bytes.
-QByteArray area(const QByteArray& image);
 
 // Saves a grab of the widget as NAME.png in the folder named by VANTOREL_SHOTS_DIR, when set.
 void shot(QWidget* widget, const QString& name);

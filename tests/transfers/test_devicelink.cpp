@@ -34,7 +34,6 @@
 #include "tests/transfers/chargerbench.h"
 
 using TestSupport::ModalBoxRecorder;
-using TransferTests::area;
 using TransferTests::ChargerBench;
 using TransferTests::fixture;
 using TransferTests::settle;
@@ -231,8 +230,13 @@ class DeviceLinkTest : public QObject {
 
     // The profile area as Save Data writes the unedited list of "save_fsv2.hex", and as an
     // erase leaves it.
-    static QByteArray writtenArea() { return area(TestSupport::readAll(fixture("save_fsv2.bin"))); }
-    static QByteArray erasedArea() { return area(QByteArray()); }
+    static QByteArray writtenArea() {
+        return TestSupport::flashOrder(TestSupport::readAll(fixture("save_fsv2.bin")),
+                                       TestSupport::kProfileAreaBytes);
+    }
+    static QByteArray erasedArea() {
+        return TestSupport::flashOrder(QByteArray(), TestSupport::kProfileAreaBytes);
+    }
 
     // Connect, then a Save Data whose write crashes after the erase: the charger is left
     // erased, the suite connected with the list, and the rewrite allowed.
@@ -280,7 +284,9 @@ class DeviceLinkTest : public QObject {
     // What the profile area holds when a write of `image` stopped after `records` records
     // of 16 bytes: their bytes, the rest erased.
     static QByteArray cutArea(const QByteArray& image, int records) {
-        return area(image).left(16 * records) + area(QByteArray()).mid(16 * records);
+        return TestSupport::flashOrder(image, TestSupport::kProfileAreaBytes).left(16 * records) +
+               TestSupport::flashOrder(QByteArray(), TestSupport::kProfileAreaBytes)
+                   .mid(16 * records);
     }
     // An Intel HEX file of the first `bytes` bytes of an image (a whole number of words) at
     // the profile area, as a write cut there leaves the flash: the rest stays erased.
@@ -547,7 +553,9 @@ private slots:
         QVERIFY(saveSucceeds());
         QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
         QCOMPARE(bench->profileArea(kPort).toHex(' '),
-                 area(TestSupport::readAll(fixture(written))).toHex(' '));
+                 TestSupport::flashOrder(TestSupport::readAll(fixture(written)),
+                                         TestSupport::kProfileAreaBytes)
+                     .toHex(' '));
         QCOMPARE(bench->flash(kPort), otherFlash);
     }
 
@@ -700,7 +708,8 @@ private slots:
         QCOMPARE(bench->runs(), (QStringList{kRead, kRead, kErase, kWrite, kRead}));
         const QByteArray expected = editedImage();
         QVERIFY(!expected.isEmpty());
-        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(expected).toHex(' '));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 TestSupport::flashOrder(expected, TestSupport::kProfileAreaBytes).toHex(' '));
         // The list shows what the charger now holds, numbered by row.
         QCOMPARE(suite->titles(), (QStringList{"ABCDEFGHIJKL", "Nickel", "Renamed", "Lithium"}));
         for (int i = 0; i < 4; ++i) {
@@ -1110,7 +1119,9 @@ private slots:
         }
         // Save Data sends the edited list; the pane's save the profiles of the last read, the
         // charger's own.
-        QByteArray expected = road == "save data" ? area(written) : writtenArea();
+        QByteArray expected = road == "save data"
+                                  ? TestSupport::flashOrder(written, TestSupport::kProfileAreaBytes)
+                                  : writtenArea();
         expected[32] = char(expected.at(32) ^ 0x01);
         QVERIFY(bench->queueFaults(kPort, {"none", "none", "flip:3"}));
 
@@ -1169,7 +1180,8 @@ private slots:
         ModalBoxRecorder none;
         QVERIFY(saveSucceeds());
         QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
-        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(written).toHex(' '));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 TestSupport::flashOrder(written, TestSupport::kProfileAreaBytes).toHex(' '));
         QCOMPARE(suite->titles(), titles);
         QVERIFY(!suite->link->awaitsRewrite());
     }
@@ -1334,7 +1346,8 @@ private:
             before = suite->titles();
         }
         QVERIFY(bench->setProfileArea(kPort, image));
-        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(image).toHex(' '));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 TestSupport::flashOrder(image, TestSupport::kProfileAreaBytes).toHex(' '));
         const QByteArray flash = bench->flash(kPort);
         const int runsBefore = bench->runs().size();
 
@@ -1663,7 +1676,8 @@ private slots:
             dialog->close();
         } else {
             QVERIFY(saveSucceeds());
-            QCOMPARE(bench->profileArea(kPort).toHex(' '), area(written).toHex(' '));
+            QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                     TestSupport::flashOrder(written, TestSupport::kProfileAreaBytes).toHex(' '));
         }
         QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
         QVERIFY(suite->connected);
@@ -1724,7 +1738,8 @@ private slots:
         ModalBoxRecorder none;
         QVERIFY(saveSucceeds());
         QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
-        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(written).toHex(' '));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 TestSupport::flashOrder(written, TestSupport::kProfileAreaBytes).toHex(' '));
         QVERIFY(!suite->link->awaitsRewrite());
     }
 
@@ -1832,7 +1847,8 @@ private slots:
         ModalBoxRecorder none;
         QVERIFY(saveSucceeds());
         QVERIFY2(none.allAnswered(), qPrintable(none.problems()));
-        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(editedImage()).toHex(' '));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 TestSupport::flashOrder(editedImage(), TestSupport::kProfileAreaBytes).toHex(' '));
         QVERIFY(!suite->link->awaitsRewrite());
     }
 
@@ -1899,7 +1915,8 @@ private slots:
             return;
         }
         const QByteArray written = editedImage();
-        QCOMPARE(bench->profileArea(kPort).toHex(' '), area(written).toHex(' '));
+        QCOMPARE(bench->profileArea(kPort).toHex(' '),
+                 TestSupport::flashOrder(written, TestSupport::kProfileAreaBytes).toHex(' '));
         QList<ProfileSettings*> before;
         for (int i = 0; i < suite->list->count(); ++i) {
             before << suite->row(i)->getProfileSettings();
