@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "simulator/common.h"
+#include "simulator/environment.h"
+#include "simulator/exits.h"
 #include "simulator/factory.h"
+#include "simulator/files.h"
 #include "simulator/identity.h"
 #include "simulator/output.h"
+#include "simulator/parsing.h"
 #include "simulator/ports.h"
 
 namespace sim {

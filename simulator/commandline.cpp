@@ -1,6 +1,6 @@
 #include "simulator/commandline.h"
 
-#include "simulator/common.h"
+#include "simulator/parsing.h"
 
 namespace sim {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "simulator/common.h"
+#include "simulator/parsing.h"
 
 namespace sim {
 

@@ -1,8 +1,7 @@
 #include "simulator/factory.h"
 
-#include <utility>
-
-#include "simulator/common.h"
+#include "simulator/area.h"
+#include "simulator/files.h"
 #include "simulator/flash.h"
 #include "simulator/ports.h"
 
@@ -20,8 +19,8 @@ std::string oneWordStruct(unsigned type, unsigned value) {
 // The barcode struct: type 17, five text bytes (zero-filled), the checksum, in three words
 // whose unused data bytes are 0xFF.
 std::string barcodeStruct(const std::string& text) {
-    unsigned char data[7] = {17, 0, 0, 0, 0, 0, 0};
-    unsigned sum = 17;
+    unsigned char data[7] = {kBarcode, 0, 0, 0, 0, 0, 0};
+    unsigned sum = kBarcode;
     for (std::size_t i = 0; i < 5 && i < text.size(); ++i) {
         data[1 + i] = static_cast<unsigned char>(text[i]);
         sum += data[1 + i];
@@ -39,31 +38,22 @@ std::string barcodeStruct(const std::string& text) {
 
 }  // namespace
 
-void swapWords(std::string& bytes) {
-    for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
-        std::swap(bytes[i], bytes[i + 2]);
-    }
-}
-
 bool holdsPageCount(const std::string& image) {
-    if (image.size() < 4) {
-        return false;
-    }
-    const unsigned type = static_cast<unsigned char>(image[0]);
-    const unsigned sum =
-        type + static_cast<unsigned char>(image[1]) + static_cast<unsigned char>(image[2]);
-    return type == 3 && (sum & 0xFF) == 0;
+    const std::vector<AreaStruct> stack = structStack(image);
+    return !stack.empty() && stack.front().type == kPageCounter &&
+           checksumRight(image, stack.front());
 }
 
 bool factoryArea(const Identity& id, std::string& image) {
     std::string part;
-    if (!factoryTemplate(id.variant, part) || part.size() < 4 || part.size() % 4 != 0) {
+    const std::size_t counter = structBytes(kPageCounter);  // the template's first struct
+    if (!factoryTemplate(id.variant, part) || part.size() < counter || part.size() % 4 != 0) {
         return false;
     }
-    image =
-        part.substr(0, 4) + oneWordStruct(4, static_cast<unsigned>(id.version)) + part.substr(4);
+    image = part.substr(0, counter) + oneWordStruct(kVersion, static_cast<unsigned>(id.version)) +
+            part.substr(counter);
     if (id.hardware >= 0) {
-        image += oneWordStruct(16, static_cast<unsigned>(id.hardware));
+        image += oneWordStruct(kHardwareVersion, static_cast<unsigned>(id.hardware));
     }
     if (id.hasBarcode) {
         image += barcodeStruct(id.barcode);

@@ -4,7 +4,6 @@
 // starts: an area without a page count is rebuilt as the factory area of the charger's own
 // variant, with its own identity.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,9 +11,6 @@
 
 namespace sim {
 
-// The profile area: word addresses 0x9C00..0xA000, 2048 bytes from flash byte 2 x 0x9C00.
-constexpr std::uint32_t kAreaOffset = 2 * 0x9C00;
-constexpr std::size_t kAreaBytes = 2048;
 // The flash a reset makes for a charger that has none yet: erased, 2 x 0xA000 bytes (the flash
 // end of the shipped device description).
 constexpr std::uint32_t kNewFlashBytes = 2 * 0xA000;
@@ -23,10 +19,6 @@ constexpr std::uint32_t kNewFlashBytes = 2 * 0xA000;
 // counter, the device settings, the profile statistics, the default profiles and the device
 // statistics. Built from simulator/factory/<variant>.bin.
 bool factoryTemplate(const std::string& variant, std::string& bytes);
-
-// Exchanges bytes 0 and 2 of every word: image byte order to flash (and HEX file) order and
-// back.
-void swapWords(std::string& bytes);
 
 // Whether an image's first word is a page-counter struct: type 3 and a right checksum.
 bool holdsPageCount(const std::string& image);

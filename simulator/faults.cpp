@@ -6,7 +6,10 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "simulator/common.h"
+#include "simulator/environment.h"
+#include "simulator/exits.h"
+#include "simulator/files.h"
+#include "simulator/parsing.h"
 
 namespace sim {
 

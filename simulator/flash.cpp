@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <fstream>
 
-#include "simulator/common.h"
-#include "simulator/factory.h"
+#include "simulator/area.h"
+#include "simulator/exits.h"
+#include "simulator/files.h"
 #include "simulator/hexrecords.h"
 #include "simulator/identity.h"
+#include "simulator/parsing.h"
 
 namespace sim {
 

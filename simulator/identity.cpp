@@ -3,52 +3,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "simulator/common.h"
+#include "simulator/area.h"
+#include "simulator/files.h"
+#include "simulator/parsing.h"
 
 namespace sim {
 
 namespace {
-
-// Image bytes of each struct type as the charger lays it out (three data bytes and a zero
-// byte a word); 0 for a type the charger does not know.
-std::size_t structBytes(unsigned type) {
-    switch (type) {
-        case 3:   // page counter
-        case 4:   // version
-        case 16:  // hardware version
-            return 4;
-        case 5:  // device settings
-            return 32;
-        case 6:  // device statistics
-            return 40;
-        case 7:  // profile statistics
-            return 28;
-        case 8:  // Lithium
-            return 60;
-        case 9:  // Nickel
-            return 68;
-        case 10:  // Lead
-            return 56;
-        case 17:  // barcode
-            return 12;
-        default:
-            return 0;
-    }
-}
-
-// Data byte `index` of the struct that starts at image offset `at`.
-unsigned dataByte(const std::string& image, std::size_t at, std::size_t index) {
-    return static_cast<unsigned char>(image[at + index + index / 3]);
-}
-
-// The struct's data bytes up to its checksum (the last of them) add up to 0 modulo 256.
-bool checksumRight(const std::string& image, std::size_t at, std::size_t dataBytes) {
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < dataBytes; ++i) {
-        sum += dataByte(image, at, i);
-    }
-    return (sum & 0xFF) == 0;
-}
 
 std::string escapeBarcode(const std::string& text) {
     if (text == "none") {
@@ -196,25 +157,19 @@ bool identityFromImage(const std::string& image, Identity& id) {
     found.hardware = -1;
     found.hasBarcode = false;
     found.barcode.clear();
-    std::size_t at = 0;
-    while (at + 4 <= image.size()) {
-        const unsigned type = static_cast<unsigned char>(image[at]);
-        const std::size_t size = structBytes(type);
-        if (size == 0 || at + size > image.size()) {
-            break;  // the end of the stack (255), or a struct the charger does not know
-        }
-        if ((type == 4 || type == 16 || type == 17) &&
-            checksumRight(image, at, type == 17 ? 7 : 3)) {
-            if (type == 4) {
-                found.version = static_cast<int>(dataByte(image, at, 1));
+    for (const AreaStruct& s : structStack(image)) {
+        if ((s.type == kVersion || s.type == kHardwareVersion || s.type == kBarcode) &&
+            checksumRight(image, s)) {
+            if (s.type == kVersion) {
+                found.version = static_cast<int>(dataByte(image, s, 1));
                 version = true;
-            } else if (type == 16) {
-                found.hardware = static_cast<int>(dataByte(image, at, 1));
+            } else if (s.type == kHardwareVersion) {
+                found.hardware = static_cast<int>(dataByte(image, s, 1));
             } else {
                 found.hasBarcode = true;
                 found.barcode.clear();
                 for (std::size_t i = 1; i <= 5; ++i) {
-                    const unsigned b = dataByte(image, at, i);
+                    const unsigned b = dataByte(image, s, i);
                     if (b == 0) {
                         break;
                     }
@@ -222,7 +177,6 @@ bool identityFromImage(const std::string& image, Identity& id) {
                 }
             }
         }
-        at += size;
     }
     if (!version) {
         return false;

@@ -18,11 +18,14 @@
 
 #include "simulator/charger.h"
 #include "simulator/commandline.h"
-#include "simulator/common.h"
 #include "simulator/device.h"
+#include "simulator/environment.h"
+#include "simulator/exits.h"
 #include "simulator/faults.h"
+#include "simulator/files.h"
 #include "simulator/flash.h"
 #include "simulator/output.h"
+#include "simulator/parsing.h"
 #include "simulator/ports.h"
 
 namespace {

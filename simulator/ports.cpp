@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "simulator/common.h"
+#include "simulator/environment.h"
+#include "simulator/files.h"
+#include "simulator/parsing.h"
 
 namespace sim {
 
