@@ -81,10 +81,14 @@ bool XMLManager::exportProfiles(const QString& path, bool withDeviceSettings) {
 }
 
 void XMLManager::on_exportAsXMLButtonClicked(bool withDeviceSettings) {
+    exportToChosenFile(withDeviceSettings);
+}
+
+bool XMLManager::exportToChosenFile(bool withDeviceSettings) {
     exportFilePath = QFileDialog::getSaveFileName(
         parentWidget, QStringLiteral("Select XML File to Export Profiles"), lastFolder, fileFilter);
     if (exportFilePath.isEmpty()) {
-        return;
+        return false;
     }
     rememberFolder(exportFilePath);
     if (QFileInfo(exportFilePath).completeSuffix().isEmpty()) {
@@ -102,7 +106,9 @@ void XMLManager::on_exportAsXMLButtonClicked(bool withDeviceSettings) {
         }
         box.setIcon(QMessageBox::Critical);
         box.exec();
+        return false;
     }
+    return true;
 }
 
 void XMLManager::on_importFromXMLButtonClicked() {

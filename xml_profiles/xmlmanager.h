@@ -40,6 +40,9 @@ public:
     // Why the last export wrote nothing because of a text the file could not hold; empty
     // otherwise.
     QString getExportRefusal() const { return exportRefusal; }
+    // The menu command's export: asks for the file, writes it and reports a failure in a box.
+    // True only when the file was written; a cancelled dialog writes nothing.
+    bool exportToChosenFile(bool withDeviceSettings);
     // The import of one chosen file (everything after the file dialog).
     void importFile(const QString& path);
     void rememberFolder(const QString& filePath);

@@ -139,6 +139,51 @@ int askDeleteAllProfiles(QWidget* parent) {
     return run(box);
 }
 
+int askBeforeLeavingUnwrittenList(QWidget* parent, ListLeavingStep step) {
+    QString taken;
+    QString goOn;
+    switch (step) {
+        case ListLeavingStep::Disconnect:
+            taken = QStringLiteral("disconnect");
+            goOn = QStringLiteral("&Disconnect Anyway");
+            break;
+        case ListLeavingStep::Exit:
+            taken = QStringLiteral("exit");
+            goOn = QStringLiteral("E&xit Anyway");
+            break;
+        case ListLeavingStep::CloseWindow:
+            taken = QStringLiteral("close the suite");
+            goOn = QStringLiteral("&Close Anyway");
+            break;
+        case ListLeavingStep::FirmwareUpdate:
+            taken = QStringLiteral("update the firmware");
+            goOn = QStringLiteral("&Update Firmware Anyway");
+            break;
+    }
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QStringLiteral("Profiles Not Saved to Vantorel"));
+    box.setText(QStringLiteral("The Vantorel does not hold the profiles in the list: the last "
+                               "write to it failed, and the list is now their only copy.\n\n"
+                               "If you %1 now, they are lost unless you save them to a file "
+                               "first. To write them to the Vantorel instead, press Cancel, "
+                               "then Save Data.")
+                    .arg(taken));
+    QPushButton* save = box.addButton(QStringLiteral("&Save to File..."), QMessageBox::AcceptRole);
+    QPushButton* anyway = box.addButton(goOn, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    run(box);
+    if (box.clickedButton() == save) {
+        return QMessageBox::Save;
+    }
+    if (box.clickedButton() == anyway) {
+        return QMessageBox::Discard;
+    }
+    return QMessageBox::Cancel;
+}
+
 int showHEXImportError(QWidget* parent) {
     return showPlain(parent, QMessageBox::Warning, QStringLiteral("Import from HEX status"),
                      QStringLiteral("An error occured while importing profiles from HEX. Please "

@@ -39,6 +39,15 @@ int showHEXImportChecksumError(QWidget* parent);
 int showHEXImportTypeError(QWidget* parent);
 int showXMLReadError(QWidget* parent);
 
+// A step that leaves the profile list behind while the charger does not hold it (the last
+// write to it failed, so the list is the profiles' only copy): leaving the device, ending the
+// suite, or the firmware tool, whose flash ends in a reset.
+enum class ListLeavingStep { Disconnect, Exit, CloseWindow, FirmwareUpdate };
+// Asks before such a step. Returns QMessageBox::Save for "&Save to File...",
+// QMessageBox::Discard for the button that takes the step anyway ("&Disconnect Anyway" and
+// so on) and QMessageBox::Cancel for Cancel, Escape and the title-bar close button.
+int askBeforeLeavingUnwrittenList(QWidget* parent, ListLeavingStep step);
+
 // Updates.
 int showNewFirmwareDownloaded(QWidget* parent);
 int showUpdateCheckError(QWidget* parent);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -480,10 +481,19 @@ void MainWindow::on_actionAboutDevice() {
 }
 
 void MainWindow::on_actionExit() {
+    if (!mayLeaveUnwrittenList(MessageBoxes::ListLeavingStep::Exit)) {
+        return;
+    }
+    // Ends the event loop without closing the window: closeEvent does not ask a second time.
     QCoreApplication::exit(0);
 }
 
 void MainWindow::on_flashFirmware() {
+    // Asked here rather than at the reset that ends a flash: once the tool is open the user
+    // has chosen to go on.
+    if (!mayLeaveUnwrittenList(MessageBoxes::ListLeavingStep::FirmwareUpdate)) {
+        return;
+    }
     // Shows itself, application-modal, and is disposed of when closed. A connected charger's
     // port is the one selected in its port list.
     auto* tool = new FirmwareTool::VantorelFirmwareToolWindow(
@@ -554,6 +564,9 @@ void MainWindow::resizeMainWindow() {
 }
 
 void MainWindow::onDisconnectAndReset() {
+    if (!mayLeaveUnwrittenList(MessageBoxes::ListLeavingStep::Disconnect)) {
+        return;
+    }
     emit disconnectVantorel();
     emit resetVantorelSignal();
 }
@@ -561,6 +574,21 @@ void MainWindow::onDisconnectAndReset() {
 void MainWindow::onDisconnectAndResetWithPort(QString port) {
     emit resetVantorelWithPort(port);
     emit disconnectVantorel();
+}
+
+bool MainWindow::mayLeaveUnwrittenList(MessageBoxes::ListLeavingStep step) {
+    if (!deviceLink->awaitsRewrite()) {
+        return true;
+    }
+    switch (MessageBoxes::askBeforeLeavingUnwrittenList(this, step)) {
+        case QMessageBox::Save:
+            // The export's own boxes tell of a failure; a cancelled file dialog says nothing.
+            return xmlManager->exportToChosenFile(false);
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void MainWindow::onConnect() {
@@ -598,4 +626,12 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
         return;
     }
     MainWindowLayout::apply(*ui, event->size());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!mayLeaveUnwrittenList(MessageBoxes::ListLeavingStep::CloseWindow)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

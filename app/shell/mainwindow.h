@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QAction;
+class QCloseEvent;
 class QResizeEvent;
 class Ui_MainWindow;
 class BundleLoader;
@@ -31,6 +32,9 @@ class HEXManager;
 namespace UploadDownload {
 class UploadDownloadManager;
 }
+namespace MessageBoxes {
+enum class ListLeavingStep;
+}
 
 // The suite's one main window. Its constructor runs the whole start-up before the window is
 // first shown: the self-checks, the working directory, the embedded suite files, the newest
@@ -40,6 +44,14 @@ class UploadDownloadManager;
 //
 // The window holds no profile or device data itself: it forwards requests to the managers
 // and follows the connection state that the device transfers report.
+//
+// While the list waits to be written again (a write to the charger failed after its erase
+// had begun, or its read-back differed: the charger does not hold the list), Disconnect,
+// Exit, closing the window and the firmware tool first ask whether to save the list to a
+// file, to go on anyway or to cancel. The file is the one File > "Save Profiles to File..."
+// writes; the step goes on only once it is written. Cancel leaves everything as it was, so
+// that Save Data can still write the list. The firmware tool's own reset after a flash does
+// not ask again: the question came when the tool was opened.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -91,8 +103,14 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Asks first while the list waits to be written again (see above); cancelled, the window
+    // stays open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Whether the step may leave the list behind: nothing waits to be written, or the user
+    // saved the list to a file or chose to go on anyway.
+    bool mayLeaveUnwrittenList(MessageBoxes::ListLeavingStep step);
     void installSuiteFiles();
     void loadMasterDefinitions();
     void setButtonIcons();

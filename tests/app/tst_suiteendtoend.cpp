@@ -2,13 +2,15 @@
 // through the widgets as a user drives it: Connect, Read Data, a profile edited in the pane,
 // Save Data (the charger's flash checked byte for byte), XML export and import, HEX import,
 // Delete All Profiles, a firmware flash from the menu, the automatic update check that
-// follows "config.txt" against a local HTTPS server, and the road back from a profile area
-// left incomplete by a cut write. Screenshots of each step go to the folder named by
+// follows "config.txt" against a local HTTPS server, the road back from a profile area left
+// incomplete by a cut write, and the question that comes before a list that the charger does
+// not hold is left behind. Screenshots of each step go to the folder named by
 // VANTOREL_SHOTS_DIR, when set.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -30,7 +33,10 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QXmlStreamReader>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 #include "HEXGeneratorParser/manager/hexmanager.h"
 #include "HEXGeneratorParser/readfromhex.h"
@@ -166,6 +172,27 @@ QString updateInfo(const QString& bundleVersion, const QString& link, const QStr
            "\t\t<sw_link>https://127.0.0.1:9/sw</sw_link>\n\t</os>\n</updates>\n";
 }
 
+// The titles of the profiles in an XML profile file, in file order.
+QStringList titlesInFile(const QString& path) {
+    QStringList out;
+    QXmlStreamReader xml(TestSupport::readAll(path));
+    bool inProfile = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("profile")) {
+            inProfile = true;
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("profile")) {
+            inProfile = false;
+        } else if (inProfile && xml.isStartElement() && xml.name() == QLatin1String("title")) {
+            out << xml.readElementText();
+        }
+    }
+    return xml.hasError() ? QStringList{"<not XML: " + xml.errorString() + ">"} : out;
+}
+
+// The ways of leaving a list that waits to be written again.
+enum Road { ToolbarDisconnect, MenuDisconnect, ExitFromMenu, CloseWindow, FirmwareToolFromMenu };
+
 }  // namespace
 
 class SuiteEndToEndTest : public QObject {
@@ -175,6 +202,8 @@ class SuiteEndToEndTest : public QObject {
     MainWindow* window = nullptr;
     QListWidget* list = nullptr;
     int shots = 0;
+    // The faults of the failed write that the list waits after, while it waits; empty else.
+    QStringList awaitingAfter;
 
     void shot(const QString& name) {
         TransferTests::shot(window, QString("%1-%2").arg(++shots, 2, 10, QChar('0')).arg(name));
@@ -295,6 +324,183 @@ class SuiteEndToEndTest : public QObject {
         auto* a = qobject_cast<QAction*>(window->wiredObject("connectAction"));
         return a && !a->isEnabled() && a->text() == "Connected!";
     }
+    UploadDownload::UploadDownloadManager* deviceLink() const {
+        return qobject_cast<UploadDownload::UploadDownloadManager*>(
+            window->wiredObject("deviceLink"));
+    }
+    // What the charger's end of the port has received: a reset frame is there once the reset
+    // has had its effect.
+    QByteArray received() const {
+        return TestSupport::readAll(bench->flashPath(kPort).chopped(QString(".flash").size()) +
+                                    ".rx");
+    }
+    // The titles as the rows show them, with the edited mark.
+    QStringList shownTitles() const {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) {
+            ProfileName* row = ProfileNameListWidget::rowWidgetAt(list, i);
+            out << (row ? row->getTitleText() : QString("<no row>"));
+        }
+        return out;
+    }
+    FirmwareTool::VantorelFirmwareToolWindow* toolWindow() const {
+        return window->findChild<FirmwareTool::VantorelFirmwareToolWindow*>();
+    }
+    // Gives the first profile another title in the pane, as a user edits it.
+    bool retitleFirstProfile(const QString& title) {
+        clickRow(0);
+        auto* name = widget<QLineEdit>("profileSettingsName");
+        auto* edit = widget("editProfileButton");
+        if (!name || !edit || !settle([&] { return name->text() == titles().value(0); }, 5000, 0)) {
+            return false;
+        }
+        QTest::mouseClick(edit, Qt::LeftButton);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, title);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        return !edit->isChecked() && titles().value(0) == title;
+    }
+    // The device settings shown in the pane, one of them changed: the pane marks them
+    // unsaved.
+    bool changeADeviceSetting() {
+        auto* view = widget("viewDeviceSettings");
+        if (!view) {
+            return false;
+        }
+        if (!view->isChecked()) {
+            QTest::mouseClick(view, Qt::LeftButton);
+        }
+        auto* area = widget<QScrollArea>("unitSettingsDisplay");
+        auto* spin =
+            area && area->widget() ? area->widget()->findChild<QDoubleSpinBox*>() : nullptr;
+        if (!spin) {
+            return false;
+        }
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, spin->value() == 3 ? "4" : "3");
+        QTest::keyClick(spin, Qt::Key_Return);
+        return view->text().endsWith('*');
+    }
+    // The unsaved marks of the pane and the list.
+    QStringList marks() const {
+        return QStringList{widget("viewDeviceSettings")->text(),
+                           widget<QLabel>("unitSettingsTitle")->text()} +
+               shownTitles();
+    }
+    // Connected to a fresh charger, the first title edited, then a Save Data that fails with
+    // the faults (one line per uploader run) and shows one box with that title: the list
+    // waits to be written again. A list that already waits after the same faults is kept.
+    // Empty once so; else the step that did not come.
+    QString awaitRewriteAfter(const QStringList& faults, const QString& boxTitle,
+                              const QString& title) {
+        if (awaitingAfter == faults && connected() && deviceLink()->awaitsRewrite()) {
+            return QString();
+        }
+        awaitingAfter.clear();
+        // What a row that failed half-way may have left.
+        if (FirmwareTool::VantorelFirmwareToolWindow* tool = toolWindow()) {
+            tool->close();
+        }
+        if (!window->isVisible()) {
+            window->show();
+        }
+        if (!QTest::qWaitForWindowExposed(window)) {
+            return "the window shown";
+        }
+        if (connected()) {
+            ModalBoxRecorder boxes;
+            if (deviceLink()->awaitsRewrite()) {
+                boxes.answerText("&Disconnect Anyway");
+            }
+            QTest::mouseClick(toolButton("disconnectAction"), Qt::LeftButton);
+            if (!settle([&] { return !connected(); }, 15000, 0) || !boxes.allAnswered()) {
+                return "the disconnect before a fresh charger: " + boxes.problems();
+            }
+        }
+        if (!bench->addScriptCharger(
+                kPort, TestSupport::sourcePath("tests/image/fixtures/demo_fsv2.hex"))) {
+            return "a fresh charger on the port";
+        }
+        if (!connectFromToolbar() || !connected()) {
+            return "the connection to the fresh charger";
+        }
+        if (!retitleFirstProfile(title) || !shownTitles().value(0).endsWith("**")) {
+            return "the edited title and its mark: " + shownTitles().join(", ");
+        }
+        if (!changeADeviceSetting()) {
+            return "a device setting changed and marked: " + marks().join(", ");
+        }
+        if (!bench->queueFaults(kPort, faults)) {
+            return "the faults queued";
+        }
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Ok);
+        QTest::mouseClick(toolButton("saveAction"), Qt::LeftButton);
+        if (!boxes.waitForBoxes(1, 60000) || !settle([&] { return !progressDialog(); }, 15000) ||
+            !boxes.allAnswered()) {
+            return "the box of the failed write: " + boxes.problems();
+        }
+        if (boxes.seen().at(0).title != boxTitle) {
+            return "the box of the failed write is \"" + boxes.seen().at(0).title + '"';
+        }
+        if (!connected() || !deviceLink()->awaitsRewrite()) {
+            return "the list waiting after the failed write";
+        }
+        awaitingAfter = faults;
+        return QString();
+    }
+    // Takes the road as a user does. File > Exit runs inside the application's own loop, as
+    // in the suite, and `exited` tells whether the exit ended it; that loop also lets later
+    // loops (the boxes' among them) run again after an exit. False when the road could not
+    // be taken: its entry missing or disabled, or Exit neither returned nor ended the loop in
+    // time.
+    bool takeRoad(Road road, bool* exited) {
+        *exited = false;
+        switch (road) {
+            case ToolbarDisconnect: {
+                QToolButton* button = toolButton("disconnectAction");
+                if (!button || !button->isEnabled()) {
+                    return false;
+                }
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+            case MenuDisconnect:
+                return chooseFromMenu("menuFile", "actionDisconnectAndRestart");
+            case CloseWindow:
+                window->close();
+                return true;
+            case FirmwareToolFromMenu:
+                return chooseFromMenu("menuFile", "actionFlashFirmware");
+            case ExitFromMenu:
+                break;
+        }
+        enum { Returned = 1, NotChosen, TimedOut };
+        QTimer::singleShot(0, this, [this] {
+            // A loop of its own around the road: an exit ends it as well, a return does not.
+            QEventLoop around;
+            QTimer::singleShot(0, &around, [this, &around] {
+                const bool chosen = chooseFromMenu("menuFile", "actionExit");
+                if (around.isRunning()) {
+                    around.exit(chosen ? Returned : NotChosen);
+                }
+            });
+            const int code = around.exec();
+            if (code != 0) {
+                QCoreApplication::exit(code);
+            }
+        });
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(TimedOut); });
+        bound.start(120000);
+        const int code = QCoreApplication::exec();
+        *exited = code == 0;
+        return code == 0 || code == Returned;
+    }
     UploadDownload::CommunicationDialog* progressDialog() const {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* d = qobject_cast<UploadDownload::CommunicationDialog*>(w);
@@ -317,6 +523,10 @@ private slots:
     void automaticUpdateCheck();
     void updateWithNewSoftwareAndFirmware();
     void recoverAnIncompleteArea();
+    void leaveAListThatWaitsToBeWritten_data();
+    void leaveAListThatWaitsToBeWritten();
+    void cancelledDisconnectLeavesTheListToSaveData();
+    void firmwareToolAsksOnlyWhenOpened();
 };
 
 void SuiteEndToEndTest::initTestCase() {
@@ -675,9 +885,16 @@ void SuiteEndToEndTest::recoverAnIncompleteArea() {
         QCOMPARE(boxes.seen().at(0).title, UploadDownload::UploadDownloadManager::erasedTitle());
     }
     QVERIFY(connected());
-    // Disconnect and Restart: a reset leaves an area that holds its page count as it is.
+    // Disconnect and Restart, past the question about the list that waits to be written: a
+    // reset leaves an area that holds its page count as it is.
     const QByteArray cut = bench->profileArea(kPort);
-    QTest::mouseClick(toolButton("disconnectAction"), Qt::LeftButton);
+    {
+        ModalBoxRecorder boxes;
+        boxes.answerText("&Disconnect Anyway");
+        QTest::mouseClick(toolButton("disconnectAction"), Qt::LeftButton);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().at(0).title, QString("Profiles Not Saved to Vantorel"));
+    }
     QTRY_VERIFY(!connected());
     QTRY_COMPARE_WITH_TIMEOUT(framesSince(), frame, 5000);
     QCOMPARE(bench->profileArea(kPort), cut);
@@ -783,6 +1000,278 @@ void SuiteEndToEndTest::recoverAnIncompleteArea() {
         }
     }
     qDeleteAll(elements);
+}
+
+// After a write that failed once its erase had begun, or whose read-back differed, the
+// charger does not hold the list. Each road that would leave the list behind asks first:
+// cancelled (the button, Escape or the title-bar close), or answered with a save to a file
+// that is not written, it changes nothing; once the file is written, the road goes on.
+void SuiteEndToEndTest::leaveAListThatWaitsToBeWritten_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("failureBox");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("road");
+    QTest::addColumn<QString>("goOnButton");
+
+    using Manager = UploadDownload::UploadDownloadManager;
+    const struct {
+        const char* name;
+        QStringList faults;  // the device check's read, the erase, the write, the read-back
+        QString box;
+        QString title;
+    } failures[] = {
+        {"cut", {"none", "none", "cut:16"}, Manager::erasedTitle(), "Cut Short"},
+        {"crash", {"none", "none", "crash"}, Manager::erasedTitle(), "Crashed"},
+        {"wrong byte", {"none", "none", "flip:3"}, Manager::unverifiedTitle(), "Flipped"},
+    };
+    // The roads that keep the connection come first, so that one failed write serves them
+    // and the menu's Disconnect; the toolbar's needs another.
+    const struct {
+        const char* name;
+        Road road;
+        const char* button;
+    } roads[] = {
+        {"File > Exit", ExitFromMenu, "E&xit Anyway"},
+        {"window closed", CloseWindow, "&Close Anyway"},
+        {"firmware tool", FirmwareToolFromMenu, "&Update Firmware Anyway"},
+        {"File > Disconnect and Reset", MenuDisconnect, "&Disconnect Anyway"},
+        {"toolbar Disconnect", ToolbarDisconnect, "&Disconnect Anyway"},
+    };
+    for (const auto& failure : failures) {
+        for (const auto& road : roads) {
+            QTest::addRow("%s, %s", failure.name, road.name)
+                << failure.faults << failure.box << failure.title << int(road.road)
+                << QString(road.button);
+        }
+    }
+}
+
+void SuiteEndToEndTest::leaveAListThatWaitsToBeWritten() {
+    QFETCH(QStringList, faults);
+    QFETCH(QString, failureBox);
+    QFETCH(QString, title);
+    QFETCH(int, road);
+    QFETCH(QString, goOnButton);
+    const Road way = Road(road);
+    const QString ready = awaitRewriteAfter(faults, failureBox, title);
+    QVERIFY2(ready.isEmpty(), qPrintable("not reached: " + ready));
+
+    const int receivedBefore = received().size();
+    const QStringList list = titles();
+    const QStringList marked = marks();
+    QCOMPARE(list.value(0), title);
+    QVERIFY2(marked.at(0).endsWith('*') && marked.at(1).endsWith('*') &&
+                 shownTitles().value(0).endsWith("**"),
+             qPrintable(marked.join(", ")));
+    // What a road that did not go on leaves: everything as it was. Empty when so.
+    auto changes = [&]() {
+        QStringList out;
+        if (!connected()) {
+            out << "disconnected";
+        }
+        if (!deviceLink()->awaitsRewrite()) {
+            out << "the rewrite no longer allowed";
+        }
+        if (titles() != list || marks() != marked) {
+            out << "the list or its marks now " + marks().join(", ");
+        }
+        if (received().size() != receivedBefore) {
+            out << "the charger received " + received().mid(receivedBefore).toHex();
+        }
+        if (!window->isVisible()) {
+            out << "the window closed";
+        }
+        if (toolWindow()) {
+            out << "the firmware tool opened";
+        }
+        return out.join("; ");
+    };
+    auto checkQuestion = [&](const ModalBoxRecorder::Box& box) {
+        QCOMPARE(box.title, QString("Profiles Not Saved to Vantorel"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY2(box.text.startsWith("The Vantorel does not hold the profiles in the list: the "
+                                     "last write to it failed"),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains("save them to a file") && box.text.contains("Save Data"),
+                 qPrintable(box.text));
+        QCOMPARE(box.buttonTexts.size(), 3);
+        QVERIFY(box.buttonTexts.contains("&Save to File..."));
+        QVERIFY(box.buttonTexts.contains(goOnButton));
+        QVERIFY(box.buttonTexts.contains("Cancel"));
+    };
+
+    // Cancelled each way: nothing changes.
+    const QList<std::pair<const char*, std::function<void(ModalBoxRecorder&)>>> cancels = {
+        {"Cancel", [](ModalBoxRecorder& b) { b.answer(QMessageBox::Cancel); }},
+        {"Escape", [](ModalBoxRecorder& b) { b.answerEscape(); }},
+        {"title-bar close", [](ModalBoxRecorder& b) { b.answerClose(); }},
+    };
+    const QString tag =
+        QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+    for (int i = 0; i < cancels.size(); ++i) {
+        const auto& cancel = cancels.at(i);
+        // A picture of the question, once per row.
+        std::unique_ptr<TransferTests::BoxShots> boxShots;
+        if (i == 0) {
+            boxShots = std::make_unique<TransferTests::BoxShots>("unwritten-list-" + tag);
+        }
+        ModalBoxRecorder boxes;
+        cancel.second(boxes);
+        bool exited = false;
+        QVERIFY2(takeRoad(way, &exited), cancel.first);
+        QVERIFY2(boxes.allAnswered(), qPrintable(cancel.first + (": " + boxes.problems())));
+        QCOMPARE(boxes.seen().size(), 1);
+        checkQuestion(boxes.seen().at(0));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QVERIFY2(!exited, cancel.first);
+        const QString changed = changes();
+        QVERIFY2(changed.isEmpty(), qPrintable(cancel.first + (": " + changed)));
+    }
+
+    // A save to a file that is not written: the dialog cancelled, then a folder that is not
+    // there (the export's own box says so). Nothing changes.
+    {
+        ModalBoxRecorder boxes;
+        boxes.answerText("&Save to File...");
+        FileDialogAnswerer files;
+        files.cancel();
+        bool exited = false;
+        QVERIFY2(takeRoad(way, &exited), "the road, the file dialog cancelled");
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(files.seen().size(), 1);
+        QVERIFY(files.allAnswered());
+        QVERIFY(!exited);
+        const QString changed = changes();
+        QVERIFY2(changed.isEmpty(), qPrintable("file dialog cancelled: " + changed));
+    }
+    {
+        ModalBoxRecorder boxes;
+        boxes.answerText("&Save to File...");
+        boxes.answer(QMessageBox::Ok);
+        FileDialogAnswerer files;
+        files.choose(bench->work().filePath("no such folder/list.xml"));
+        bool exited = false;
+        QVERIFY2(takeRoad(way, &exited), "the road, the export failing");
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 2);
+        QCOMPARE(boxes.seen().at(1).title, QString("Export to XML Status"));
+        QVERIFY(files.allAnswered());
+        QVERIFY(!exited);
+        const QString changed = changes();
+        QVERIFY2(changed.isEmpty(), qPrintable("export failed: " + changed));
+    }
+
+    // Saved to a file: the file holds the list, and the road goes on, asking nothing more.
+    const QString path = bench->work().filePath("unwritten-" + tag + ".xml");
+    QFile::remove(path);
+    ModalBoxRecorder boxes;
+    boxes.answerText("&Save to File...");
+    FileDialogAnswerer files;
+    files.choose(path);
+    bool exited = false;
+    QVERIFY2(takeRoad(way, &exited), "the road, the list saved to a file");
+    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    QCOMPARE(boxes.seen().size(), 1);
+    QVERIFY(files.allAnswered());
+    QCOMPARE(titlesInFile(path), list);
+    const QByteArray frame = QByteArray::fromHex("555500000004");
+    switch (way) {
+        case ToolbarDisconnect:
+        case MenuDisconnect:
+            QTRY_VERIFY2_WITH_TIMEOUT(!connected(), "still connected after the save", 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(received().mid(receivedBefore), frame, 15000);
+            QVERIFY(!deviceLink()->awaitsRewrite());
+            awaitingAfter.clear();
+            return;
+        case ExitFromMenu:
+            QVERIFY2(exited, "the exit did not end the loop");
+            break;
+        case CloseWindow:
+            QTRY_VERIFY2_WITH_TIMEOUT(!window->isVisible(), "the window still shown", 15000);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            break;
+        case FirmwareToolFromMenu: {
+            QPointer<FirmwareTool::VantorelFirmwareToolWindow> tool;
+            QTRY_VERIFY2_WITH_TIMEOUT(!(tool = toolWindow()).isNull() && tool->isVisible(),
+                                      "no firmware tool", 15000);
+            tool->close();
+            QTRY_VERIFY2_WITH_TIMEOUT(tool.isNull(), "the firmware tool did not close", 15000);
+            break;
+        }
+    }
+    // These roads leave the charger alone: the list still waits, for the next row too.
+    const QString changed = changes();
+    QVERIFY2(changed.isEmpty(), qPrintable("after the road: " + changed));
+}
+
+// A cancelled Disconnect keeps what Save Data needs: it writes the list to the charger, and
+// with nothing waiting any more, Disconnect and closing the window ask nothing.
+void SuiteEndToEndTest::cancelledDisconnectLeavesTheListToSaveData() {
+    const QString ready = awaitRewriteAfter(
+        {"none", "none", "cut:16"}, UploadDownload::UploadDownloadManager::erasedTitle(), "Kept");
+    QVERIFY2(ready.isEmpty(), qPrintable("not reached: " + ready));
+    const QStringList list = titles();
+    const QByteArray cut = bench->profileArea(kPort);
+    {
+        ModalBoxRecorder boxes;
+        boxes.answer(QMessageBox::Cancel);
+        QTest::mouseClick(toolButton("disconnectAction"), Qt::LeftButton);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 1);
+    }
+    QVERIFY(connected());
+    QSignalSpy writes(deviceLink(), SIGNAL(settingsWrite(bool)));
+    QVERIFY2(saveDataFromToolbar(), "Save Data did not succeed");
+    awaitingAfter.clear();
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(writes.at(0).at(0).toBool(), true);
+    QVERIFY(!deviceLink()->awaitsRewrite());
+    QVERIFY(bench->profileArea(kPort) != cut);
+    QCOMPARE(titles(), list);
+
+    const int receivedBefore = received().size();
+    {
+        ModalBoxRecorder boxes;
+        QTest::mouseClick(toolButton("disconnectAction"), Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(!connected(), "still connected", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(received().mid(receivedBefore),
+                                  QByteArray::fromHex("555500000004"), 15000);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QVERIFY(window->close());
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.seen().size(), 0);
+    }
+    QVERIFY(!window->isVisible());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+// The firmware tool asks when it is opened; its reset after the flash then asks nothing more.
+void SuiteEndToEndTest::firmwareToolAsksOnlyWhenOpened() {
+    using ToolWindow = FirmwareTool::VantorelFirmwareToolWindow;
+    const QString ready = awaitRewriteAfter(
+        {"none", "none", "crash"}, UploadDownload::UploadDownloadManager::erasedTitle(), "Flashed");
+    QVERIFY2(ready.isEmpty(), qPrintable("not reached: " + ready));
+    const int receivedBefore = received().size();
+    ModalBoxRecorder boxes;
+    boxes.answerText("&Update Firmware Anyway");
+    QPointer<ToolWindow> tool = openFirmwareTool();
+    QVERIFY2(tool, "no firmware tool");
+    QCOMPARE(boxes.seen().size(), 1);
+    QSignalSpy flashed(tool.data(), SIGNAL(flashed()));
+    QTest::mouseClick(tool->findChild<QPushButton*>("submitButton"), Qt::LeftButton);
+    QVERIFY2(settle([&] { return flashed.count() == 1; }, 60000), "the flash did not end");
+    QTRY_VERIFY2_WITH_TIMEOUT(!connected(), "still connected after the flash", 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(received().mid(receivedBefore), QByteArray::fromHex("555500000004"),
+                              15000);
+    awaitingAfter.clear();
+    QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+    QCOMPARE(boxes.seen().size(), 1);
+    tool->close();
+    QTRY_VERIFY2_WITH_TIMEOUT(tool.isNull(), "the firmware tool did not close", 15000);
 }
 
 VANTOREL_TEST_MAIN(SuiteEndToEndTest)

@@ -246,6 +246,52 @@ void TestMessageBoxes::boxes_data() {
     QTest::newRow("remove out of bounds: close button")
         << removeOutOfBounds << CloseButton << "" << removeTitle << removeText
         << QMessageBox::Question << yesNo << "" << int(QMessageBox::No);
+
+    // Before a step that leaves a list the charger does not hold: save to a file, go on, or
+    // cancel (also Escape and the close button). Each step names itself in the text and in
+    // the button that goes on.
+    using Step = MessageBoxes::ListLeavingStep;
+    const struct {
+        const char* name;
+        Step step;
+        QString taken;
+        QString goOn;
+    } steps[] = {
+        {"disconnect", Step::Disconnect, "disconnect", "&Disconnect Anyway"},
+        {"exit", Step::Exit, "exit", "E&xit Anyway"},
+        {"close window", Step::CloseWindow, "close the suite", "&Close Anyway"},
+        {"firmware update", Step::FirmwareUpdate, "update the firmware", "&Update Firmware Anyway"},
+    };
+    for (const auto& step : steps) {
+        const Step which = step.step;
+        const BoxCall ask = [which](QWidget* p) {
+            return MessageBoxes::askBeforeLeavingUnwrittenList(p, which);
+        };
+        const QString title = "Profiles Not Saved to Vantorel";
+        const QString text =
+            "The Vantorel does not hold the profiles in the list: the last write to it failed, "
+            "and the list is now their only copy.\n\nIf you " +
+            step.taken +
+            " now, they are lost unless you save them to a file first. To write them to the "
+            "Vantorel instead, press Cancel, then Save Data.";
+        const QStringList buttons = {"&Save to File...", "Cancel", step.goOn};
+        const QString save = "&Save to File...";
+        QTest::addRow("unwritten list, %s: save", step.name)
+            << ask << ClickText << save << title << text << QMessageBox::Warning << buttons << save
+            << int(QMessageBox::Save);
+        QTest::addRow("unwritten list, %s: go on", step.name)
+            << ask << ClickText << step.goOn << title << text << QMessageBox::Warning << buttons
+            << save << int(QMessageBox::Discard);
+        QTest::addRow("unwritten list, %s: cancel", step.name)
+            << ask << ClickText << "Cancel" << title << text << QMessageBox::Warning << buttons
+            << save << int(QMessageBox::Cancel);
+        QTest::addRow("unwritten list, %s: Escape", step.name)
+            << ask << Escape << "" << title << text << QMessageBox::Warning << buttons << save
+            << int(QMessageBox::Cancel);
+        QTest::addRow("unwritten list, %s: close button", step.name)
+            << ask << CloseButton << "" << title << text << QMessageBox::Warning << buttons << save
+            << int(QMessageBox::Cancel);
+    }
 }
 
 void TestMessageBoxes::boxes() {

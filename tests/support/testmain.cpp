@@ -37,7 +37,8 @@ namespace {
 // a box waits inside another timer's slot.
 class UnansweredBoxGuard : public QObject {
 public:
-    explicit UnansweredBoxGuard(int limitMs) : limitMs(limitMs) {
+    // Lives with the application, which destroys it.
+    explicit UnansweredBoxGuard(int limitMs) : QObject(qApp), limitMs(limitMs) {
         connect(&timer, &QTimer::timeout, this, &UnansweredBoxGuard::look);
         timer.start(1000);
     }
