@@ -26,7 +26,7 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QStringList buttonTexts;                             // in the order the box lays them out
+        QStringList buttonTexts;                             // in QMessageBox::buttons() order
         QList<QMessageBox::StandardButton> standardButtons;  // NoButton for custom buttons
         QString defaultButtonText;                           // empty when no default is set
         QMessageBox::StandardButton defaultStandardButton = QMessageBox::NoButton;
