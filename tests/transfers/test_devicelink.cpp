@@ -1247,12 +1247,12 @@ private:
             if (end < size && !cuts.contains(end)) {
                 cuts.insert(end, QString("after struct %1 (type %2)").arg(i).arg(type));
             }
-            const bool profile = type >= 7 && type <= 10;
-            const bool inside = firstGeneration ? profile
+            const bool chemistry = type >= 8 && type <= 10;
+            const bool inside = firstGeneration ? (type == 7 || chemistry)
                                                 : (type == 5 || type == 6 || type == 17 ||
-                                                   (profile && type != 7 && !profileCut));
+                                                   (chemistry && !profileCut));
             if (inside) {
-                profileCut = profileCut || (profile && type != 7);
+                profileCut = profileCut || chemistry;
                 for (int at = start + 4; at < end; at += 4) {
                     if (!cuts.contains(at)) {
                         cuts.insert(at, QString("inside struct %1 (type %2) at word %3")
