@@ -177,7 +177,73 @@ private slots:
         QVERIFY2(out.contains("PASS   : HarnessTest::afterTheLonelyBox()"), qPrintable(out));
         QVERIFY(clock.elapsed() < 50000);
     }
+    // A box that the last test function leaves pending, to be shown from a timer once it has
+    // returned (as a failed write's box is), has nobody to answer it: the run fails, naming
+    // the box and that function, instead of ending with the box never shown. Run in a child.
+    // Named functions and a whole run both know which function ran last.
+    void boxLeftByTheLastFunctionFailsTheRun_data() {
+        QTest::addColumn<QStringList>("functions");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("named") << QStringList{"afterTheLonelyBox", "leavesABox"} << "leavesABox";
+        QTest::newRow("with a data tag")
+            << QStringList{"afterTheLonelyBox", "leavesABox:tagged"} << "leavesABox";
+    }
+    void boxLeftByTheLastFunctionFailsTheRun() {
+        QFETCH(QStringList, functions);
+        QFETCH(QString, last);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VANTOREL_HARNESS_LEFT_BOX", "1");
+        env.remove("VANTOREL_TEST_SHARD");
+        env.remove("VANTOREL_TEST_AFTER_RUN_MS");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), functions);
+        QVERIFY2(child.waitForFinished(60000), "the child program did not end");
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitCode() != 0, qPrintable(out));
+        // Every function passed: the failure is the box's alone.
+        QVERIFY2(!out.contains("FAIL!  : HarnessTest::"), qPrintable(out));
+        QVERIFY2(out.contains("a box was still pending once the last test function "
+                              "(HarnessTest::" + last + "()) had run, and nobody answered it: "
+                              "\"Left behind\": shown once its function had returned"),
+                 qPrintable(out));
+        QCOMPARE(out.count("a box was still pending"), 1);
+
+        // Without the box, the same run passes.
+        env.remove("VANTOREL_HARNESS_LEFT_BOX");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), functions);
+        QVERIFY2(child.waitForFinished(60000), "the child program did not end");
+        const QString clean = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitCode() == 0, qPrintable(clean));
+    }
+    void lastTestFunctionOfARun() {
+        ShardedObject object;
+        const auto last = [&object](const QStringList& arguments) {
+            return TestSupport::lastTestFunction(object, QStringList{"test"} + arguments);
+        };
+        QCOMPARE(last({}), QString("fourth"));
+        QCOMPARE(last({"second", "first"}), QString("first"));
+        QCOMPARE(last({"third:a tag"}), QString("third"));
+        QCOMPARE(last({"-v2", "second"}), QString("second"));
+        QCOMPARE(last({"-functions"}), QString());
+        QCOMPARE(last({"init", "notATest"}), QString("fourth"));
+    }
+
     // The child's functions; they do nothing in a run of their own.
+    void leavesABox_data() {
+        QTest::addColumn<int>("unused");
+        QTest::newRow("tagged") << 0;
+    }
+    void leavesABox() {
+        if (qEnvironmentVariableIsEmpty("VANTOREL_HARNESS_LEFT_BOX")) {
+            return;
+        }
+        QTimer::singleShot(0, qApp, []() {
+            QMessageBox::information(nullptr, "Left behind", "shown once its function had returned");
+        });
+    }
     void lonelyBox() {
         if (qEnvironmentVariableIsEmpty("VANTOREL_HARNESS_LONELY_BOX")) {
             return;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -102,6 +103,26 @@ int connectWarningCount() {
     return g_connectWarnings.load();
 }
 
+namespace {
+// Test functions as the test runner finds them, in declaration order: the object's own
+// private slots without arguments, other than the four set-up slots and the data functions.
+QList<QByteArray> testFunctionsOf(const QObject& testObject) {
+    QList<QByteArray> functions;
+    const QMetaObject* meta = testObject.metaObject();
+    for (int m = meta->methodOffset(); m < meta->methodCount(); ++m) {
+        const QMetaMethod method = meta->method(m);
+        const QByteArray name = method.name();
+        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private ||
+            method.parameterCount() != 0 || name.endsWith("_data") || name == "initTestCase" ||
+            name == "cleanupTestCase" || name == "init" || name == "cleanup") {
+            continue;
+        }
+        functions.append(name);
+    }
+    return functions;
+}
+}  // namespace
+
 QStringList testArguments(const QObject& testObject, int argc, char** argv, bool* ok) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -126,20 +147,10 @@ QStringList testArguments(const QObject& testObject, int argc, char** argv, bool
         *ok = false;
         return arguments;
     }
-    // Test functions as the test runner finds them: the object's own private slots without
-    // arguments, other than the four set-up slots and the data functions.
-    const QMetaObject* meta = testObject.metaObject();
-    int index = 0;
-    for (int m = meta->methodOffset(); m < meta->methodCount(); ++m) {
-        const QMetaMethod method = meta->method(m);
-        const QByteArray name = method.name();
-        if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Private ||
-            method.parameterCount() != 0 || name.endsWith("_data") || name == "initTestCase" ||
-            name == "cleanupTestCase" || name == "init" || name == "cleanup") {
-            continue;
-        }
-        if (index++ % n == k) {
-            arguments << QString::fromLatin1(name);
+    const QList<QByteArray> functions = testFunctionsOf(testObject);
+    for (int index = 0; index < functions.size(); ++index) {
+        if (index % n == k) {
+            arguments << QString::fromLatin1(functions.at(index));
         }
     }
     if (arguments.size() == 1) {
@@ -147,6 +158,103 @@ QStringList testArguments(const QObject& testObject, int argc, char** argv, bool
         arguments << QStringLiteral("-functions");
     }
     return arguments;
+}
+
+QString lastTestFunction(const QObject& testObject, const QStringList& arguments) {
+    const QList<QByteArray> functions = testFunctionsOf(testObject);
+    bool named = false;
+    QString last;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument.startsWith(QLatin1Char('-'))) {
+            named = true;  // an option: whatever it runs, not the whole object
+            continue;
+        }
+        const QString function = argument.section(QLatin1Char(':'), 0, 0);
+        if (functions.contains(function.toLatin1())) {
+            named = true;
+            last = function;
+        }
+    }
+    if (!named && !functions.isEmpty()) {
+        return QString::fromLatin1(functions.last());
+    }
+    return last;
+}
+
+namespace {
+bool isBox(const QObject* object) {
+    return qobject_cast<const QMessageBox*>(object) != nullptr ||
+           qobject_cast<const QFileDialog*>(object) != nullptr;
+}
+
+// Takes every box that shows while it is installed: notes what it said and closes it as soon
+// as its own event loop runs.
+class LeftBoxCatcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && isBox(watched) &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            take(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+
+    void take(QWidget* box) {
+        if (taken.contains(box)) {
+            return;
+        }
+        taken.append(box);
+        const auto* message = qobject_cast<const QMessageBox*>(box);
+        descriptions.append(QStringLiteral("\"%1\": %2").arg(
+            box->windowTitle(), message != nullptr ? message->text() : QStringLiteral("a file dialog")));
+        QPointer<QWidget> guarded(box);
+        QTimer::singleShot(0, this, [guarded]() {
+            if (guarded) {
+                static_cast<QDialog*>(guarded.data())->reject();
+            }
+        });
+    }
+
+    QList<QPointer<QWidget>> taken;
+    QStringList descriptions;
+};
+}  // namespace
+
+int boxesLeftAfterTheRun(const QObject& testObject, const QStringList& arguments) {
+    bool set = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("VANTOREL_TEST_AFTER_RUN_MS", &set);
+    const int moment = set && fromEnvironment >= 0 ? fromEnvironment : 500;
+    LeftBoxCatcher catcher;
+    qApp->installEventFilter(&catcher);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (isBox(w) && w->isVisible()) {
+            catcher.take(w);
+        }
+    }
+    QEventLoop loop;
+    QTimer::singleShot(moment, &loop, &QEventLoop::quit);
+    loop.exec();
+    // What the last reject set going runs before the catcher goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&catcher);
+    if (catcher.descriptions.isEmpty()) {
+        return 0;
+    }
+    const QString last = lastTestFunction(testObject, arguments);
+    const QString who =
+        last.isEmpty() ? QString()
+                       : QStringLiteral(" (%1::%2())")
+                             .arg(QString::fromLatin1(testObject.metaObject()->className()), last);
+    for (const QString& description : catcher.descriptions) {
+        std::fprintf(stdout,
+                     "FAIL!  : a box was still pending once the last test function%s had run, "
+                     "and nobody answered it: %s\n",
+                     qPrintable(who), qPrintable(description));
+    }
+    std::fflush(stdout);
+    return catcher.descriptions.size();
 }
 
 }  // namespace TestSupport

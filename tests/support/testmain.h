@@ -26,10 +26,24 @@ void installUnansweredBoxGuard(int limitMs = 20000);
 // shard. A malformed value runs nothing and fails.
 QStringList testArguments(const QObject& testObject, int argc, char** argv, bool* ok);
 
+// Runs the event loop for a moment after the last test function has run, so that what a
+// function left pending (a zero-delay timer, a deferred deletion whose slot opens a box) gets
+// its turn. A message box or file dialog shown then has nobody to answer it, and would
+// otherwise never be seen: each is named on the error output, with the last test function
+// the run named (`arguments`, as for QTest::qExec), and closed. Returns how many there were.
+// VANTOREL_TEST_AFTER_RUN_MS, when set, gives the moment's length in milliseconds.
+int boxesLeftAfterTheRun(const QObject& testObject, const QStringList& arguments);
+
+// The test function that a run of the object with these arguments runs last: the last one
+// named on the command line (without its data tag), or without names the object's last test
+// function. Empty when the run names none of them (such as "-functions").
+QString lastTestFunction(const QObject& testObject, const QStringList& arguments);
+
 }  // namespace TestSupport
 
 // Like QTEST_MAIN, with the connect-warning check and the unanswered-box guard installed; the
-// process fails when any connect warning was seen, even outside a test function.
+// process fails when any connect warning was seen, even outside a test function, and when a
+// box was still pending once the last test function had run.
 #define VANTOREL_TEST_MAIN(TestObject)                                                          \
     int main(int argc, char** argv) {                                                           \
         QApplication app(argc, argv);                                                           \
@@ -44,5 +58,6 @@ QStringList testArguments(const QObject& testObject, int argc, char** argv, bool
             return 1;                                                                           \
         }                                                                                       \
         const int rc = QTest::qExec(&tc, arguments);                                            \
-        return rc != 0 ? rc : (TestSupport::connectWarningCount() ? 1 : 0);                     \
+        const int boxesLeft = TestSupport::boxesLeftAfterTheRun(tc, arguments);                 \
+        return rc != 0 ? rc : (TestSupport::connectWarningCount() || boxesLeft ? 1 : 0);        \
     }
