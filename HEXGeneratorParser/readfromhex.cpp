@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -302,9 +303,11 @@ QList<ImportProfiles::ParsedFSElement*> ReadFromHEX::parseFSElements(HParser::Ge
     }
     unwrittenStruct = false;
     const bool passOver = unreadable == Unreadable::PassOver;
+    const QList<HParser::StructSettings*> profileStructs = generator->getChemistrySettings();
     HexBufferRead reader(profileImage.data(), imageCapacity);
     // The walk ends at an erased type byte or at the end of the profile area.
     while (!reader.atEnd()) {
+        const int structStart = reader.getPosition();
         const int type = int(reader.readNumber("unsigned char"));
         if (type == 255) {
             break;
@@ -320,19 +323,39 @@ QList<ImportProfiles::ParsedFSElement*> ReadFromHEX::parseFSElements(HParser::Ge
             break;
         }
         const StructRead read = readMembers(reader, s, type);
-        if (read.expected != read.found && !reader.isOverrun()) {
+        bool cutShort = false;
+        if (!reader.isOverrun()) {
             // The word holding the checksum is the struct's last one.
             const int lastWord = (reader.getPosition() - 1) / 4 * 4;
-            unwrittenStruct = erasedFrom(lastWord);
+            if (read.expected != read.found) {
+                unwrittenStruct = erasedFrom(lastWord);
+            } else if (lastWord - 4 >= structStart &&
+                       std::find(profileStructs.cbegin(), profileStructs.cend(), s) !=
+                           profileStructs.cend()) {
+                // The erased words after a cut may give a profile the right checksum. It was
+                // cut short when the word before its last one reads as erased as well, as all
+                // after it does: in a whole profile that word holds high bytes of values
+                // (voltages, currents, a time) that their limits keep below FF. A profile cut
+                // right before its last word whose checksum is FF still reads whole: that cut
+                // cannot be told from a whole image.
+                cutShort = erasedFrom(lastWord - 4);
+                if (cutShort) {
+                    unwrittenStruct = true;
+                }
+            }
         }
         if (passOver && reader.isOverrun()) {
             break;
         }
-        if (passOver && read.expected != read.found) {
+        if (passOver && (read.expected != read.found || cutShort)) {
             reader.endStruct();
             continue;
         }
         checkStructRead(reader, type, read);
+        if (cutShort) {
+            std::printf("ERROR: the struct of type %d was never written to its end\n", type);
+            throw 1;
+        }
         auto* element = new ImportProfiles::ParsedFSElement();
         element->setValues(read.values);
         elements.items.append(element);

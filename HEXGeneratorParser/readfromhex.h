@@ -20,8 +20,9 @@ namespace HEXGeneratorParser {
 // per struct, checking every checksum. Used for one file: read, parse, destroy.
 //
 // Parse failures are thrown as plain integers: 1 a checksum that does not match (also a
-// struct that runs past the end of the profile area), 2 a type byte that no struct of the
-// loaded definitions has, 4 a type byte below 3.
+// struct that runs past the end of the profile area, and a profile cut short whose erased
+// words happen to give it the right checksum), 2 a type byte that no struct of the loaded
+// definitions has, 4 a type byte below 3.
 class ReadFromHEX : public QObject {
     Q_OBJECT
 public:
@@ -39,12 +40,16 @@ public:
     // a struct whose checksum fails and end the walk quietly at a type byte it cannot read.
     enum class Unreadable { Throw, PassOver };
     // Elements in image order; the caller owns them. Throws 1, 2 or 4 unless told to pass
-    // over what it cannot read: then the elements are those of every struct that reads whole.
+    // over what it cannot read: then the elements are those of every struct that reads whole
+    // (a profile cut short is passed over like a failed checksum).
     QList<ImportProfiles::ParsedFSElement*> parseFSElements(
         HParser::Generator* generator, Unreadable unreadable = Unreadable::Throw);
     // After parseFSElements threw 1: whether the struct it stopped at was never written to
     // its end, as a write cut short leaves it: its last word (the one with its checksum) and
-    // every byte after it read as erased flash.
+    // every byte after it read as erased flash, and either its checksum fails or it is a
+    // profile (a chemistry struct) whose word before its last one reads as erased too, whatever
+    // its checksum. A profile whose checksum is FF, cut right before its last word, reads
+    // whole.
     bool stoppedAtUnwrittenStruct() const { return unwrittenStruct; }
     static HParser::StructSettings* findStructByType(HParser::Generator* generator, int type);
     // Whether `value` is what erased flash holds at byte `index` of a profile image: FF in

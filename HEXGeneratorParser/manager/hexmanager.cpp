@@ -90,43 +90,97 @@ HEXManager::LeftByFailedWrite HEXManager::readAreaLeftByFailedWrite() const {
     if (interruptedWrites.isEmpty() && areasReadBack.isEmpty()) {
         return LeftByFailedWrite::Nothing;
     }
+    // One reader for the images sent and then the area (it keeps its flash image's storage).
     ReadFromHEX area;
+    QList<QByteArray> sentImages;
+    for (const QByteArray& image : interruptedWrites) {
+        if (area.readHEXData(image, generator->getProfileStartAddress())) {
+            sentImages.append(profileImageOf(area));
+        }
+    }
     if (!area.readHEXFile(SharedNames::fsToReadFile, generator->getProfileStartAddress())) {
         return LeftByFailedWrite::Nothing;
     }
     const QByteArray held = profileImageOf(area);
-    if (areasReadBack.contains(held)) {
-        return namesAnotherCharger(area) ? LeftByFailedWrite::ReadBackOfAnotherCharger
-                                         : LeftByFailedWrite::AsReadBack;
-    }
-    for (const QByteArray& image : interruptedWrites) {
-        ReadFromHEX sent;
-        if (!sent.readHEXData(image, generator->getProfileStartAddress())) {
-            continue;
-        }
-        const QByteArray wanted = profileImageOf(sent);
+    // Every byte erased or the byte that the image puts there.
+    const auto partOf = [&held](const QByteArray& wanted) {
         bool fits = held.size() == wanted.size();
         for (int i = 0; fits && i < held.size(); ++i) {
             fits = held.at(i) == wanted.at(i) || ReadFromHEX::isErased(i, uchar(held.at(i)));
         }
-        if (fits) {
+        return fits;
+    };
+    if (areasReadBack.contains(held)) {
+        // The read-back may have found a wrong byte anywhere, in a type byte or an identity
+        // struct too, and the cable may have been moved to another charger before it. So the
+        // area is taken for this charger only where it shows this charger: its bytes, which
+        // are those of an image sent to it but for one (or but for erased ones, as an
+        // interrupted write leaves them), or its identity structs.
+        for (const QByteArray& wanted : sentImages) {
+            if (differsInOneByteAtMost(held, wanted) || partOf(wanted)) {
+                return LeftByFailedWrite::AsReadBack;
+            }
+        }
+        switch (identityShownBy(area)) {
+            case IdentityShown::ThisCharger:
+                return LeftByFailedWrite::AsReadBack;
+            case IdentityShown::AnotherCharger:
+                return LeftByFailedWrite::ReadBackOfAnotherCharger;
+            case IdentityShown::Unknown:
+                break;
+        }
+        return LeftByFailedWrite::ReadBackOfNoKnownCharger;
+    }
+    for (const QByteArray& wanted : sentImages) {
+        if (partOf(wanted)) {
             return held == wanted ? LeftByFailedWrite::WholeImage : LeftByFailedWrite::PartOfImage;
         }
     }
     return LeftByFailedWrite::Nothing;
 }
 
-bool HEXManager::namesAnotherCharger(ReadFromHEX& area) const {
-    // A read-back may hold a wrong byte anywhere: the structs after it still tell whose
-    // area it is.
+bool HEXManager::differsInOneByteAtMost(const QByteArray& area, const QByteArray& image) {
+    if (area.size() != image.size()) {
+        return false;
+    }
+    int differing = 0;
+    for (int i = 0; differing < 2 && i < area.size(); ++i) {
+        differing += area.at(i) != image.at(i) ? 1 : 0;
+    }
+    return differing < 2;
+}
+
+HEXManager::IdentityShown HEXManager::identityShownBy(ReadFromHEX& area) const {
+    // The walk passes over a struct whose checksum fails, but ends at a type byte it cannot
+    // read: nothing after that byte is read at all. An identity struct that reads whole and
+    // differs names another charger wherever it lies; this charger is shown only by every
+    // identity struct of the loaded definitions read whole and equal.
     const QList<ImportProfiles::ParsedFSElement*> elements =
         area.parseFSElements(generator, ReadFromHEX::Unreadable::PassOver);
+    QStringList equal;
     bool other = false;
     for (const ImportProfiles::ParsedFSElement* element : elements) {
-        other = other || identityDiffers(element);
+        const QString name = identityNameOf(element);
+        if (name.isEmpty()) {
+            continue;
+        }
+        if (identityDiffers(element)) {
+            other = true;
+        } else {
+            equal.append(name);
+        }
     }
     qDeleteAll(elements);
-    return other;
+    if (other) {
+        return IdentityShown::AnotherCharger;
+    }
+    for (const HParser::StructSettings* own :
+         {generator->getVersionInfo(), generator->getHardwareVersion(), generator->getBarcode()}) {
+        if (own != nullptr && !equal.contains(own->getDescriptiveName())) {
+            return IdentityShown::Unknown;
+        }
+    }
+    return IdentityShown::ThisCharger;
 }
 
 bool HEXManager::identityDiffers(const ImportProfiles::ParsedFSElement* element) const {
@@ -507,6 +561,11 @@ HEXManager::ChargerCheck HEXManager::checkCharger() {
                 // Read back from another charger: the cable was moved before that read-back.
                 std::printf("The area read back names another Vantorel\n");
                 return ChargerCheck::OtherCharger;
+            case LeftByFailedWrite::ReadBackOfNoKnownCharger:
+                // Not what was sent but for one byte, and an identity struct that would tell
+                // whose it is does not read whole: nothing shows which charger is on the port.
+                std::printf("The area read back does not show which Vantorel it is\n");
+                return ChargerCheck::ReadFailed;
             case LeftByFailedWrite::Nothing:
                 break;
         }

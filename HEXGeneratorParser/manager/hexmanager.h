@@ -52,25 +52,31 @@ public:
     int getNumProfiles() const;
     // Profiles the image can hold with the definitions loaded now.
     int getNumProfilesAllowed() const;
-    // The images (Intel HEX text) that failed writes to the connected charger were sending
-    // when they stopped part way; none at first. While there are any, a profile area in
-    // which every byte is either erased or the byte that one of them puts there is taken
-    // for that charger, stopped mid-write (a blank area included).
+    // The images (Intel HEX text) that failed writes to the connected charger sent: those
+    // that stopped part way and those whose read-back did not show them; none at first.
+    // While there are any, a profile area in which every byte is either erased or the byte
+    // that one of them puts there is taken for that charger, stopped mid-write (a blank area
+    // included).
     void setInterruptedWrites(const QList<QByteArray>& images);
     // The profile areas (2048 bytes each) that read-backs found after writes to the connected
-    // charger whose bytes did not all read back as written; none at first. While there are
-    // any, an area that is exactly one of them is taken for that charger as well (the suite
-    // read it from there right after writing it), unless a version, hardware-version or
-    // barcode struct in it that reads whole differs from the connected charger's: then the
-    // cable was moved to another charger before that read-back.
+    // charger whose bytes did not all read back as written; none at first. A read-back may
+    // find a wrong byte anywhere, and the cable may have been moved to another charger before
+    // it, so an area that is exactly one of them is taken for that charger only where it
+    // shows that charger: every version, hardware-version and barcode struct that the loaded
+    // definitions hold reads whole and equals the connected charger's, or its bytes are
+    // those of an image above (compared as 2048-byte profile images, erased where the image
+    // holds nothing) but for one byte, or but for erased ones. Otherwise an identity struct
+    // in it that reads whole and differs names another charger (the cable was moved before
+    // that read-back); without one, the area does not show whose it is.
     void setAreasReadBackAfterWrites(const QList<QByteArray>& areas);
     // What "fs_to_read.hex" holds of what failed writes to the connected charger left.
     enum class LeftByFailedWrite {
         Nothing,      // none of the below (also when the file cannot be read)
         PartOfImage,  // every byte erased or the byte that an interrupted image puts there
         WholeImage,   // the whole of an interrupted image: that write went through after all
-        AsReadBack,   // exactly an area that a read-back found (see above)
+        AsReadBack,   // exactly an area that a read-back found, showing the connected charger
         ReadBackOfAnotherCharger,  // the same, but naming another charger (see above)
+        ReadBackOfNoKnownCharger,  // the same, showing neither (see above)
     };
     LeftByFailedWrite readAreaLeftByFailedWrite() const;
 
@@ -81,12 +87,14 @@ public:
                         // interrupted write): readable, and the charger connected
         PartlyWritten,  // what an interrupted write to the connected charger left (above)
         AsReadBack,     // the area as a read-back after a failed write to the connected
-                        // charger found it: that charger, not holding what was written
+                        // charger found it, showing that charger (above): not holding what
+                        // was written
         OtherCharger,   // another charger: an identity struct differs, or (while no failed
                         // write is awaiting its rewrite) one is missing
         ReadFailed,     // the file is no Intel HEX image, its structs do not parse, or (while
                         // a rewrite is awaited) it tells nothing of which charger it is: no
-                        // page count, or an identity struct missing
+                        // page count, an identity struct missing, or an area as a read-back
+                        // found it that shows no charger (above)
     };
     // Runs the device check on "fs_to_read.hex" without emitting anything.
     ChargerCheck checkCharger();
@@ -102,7 +110,9 @@ public:
 
     // After a device import that imported nothing: true when the image's profile area is
     // incomplete, as a write cut short leaves it. Either the parse stopped at a struct that
-    // was never written to its end (every byte from its last word on reads as erased), or
+    // was never written to its end (every byte from its last word on reads as erased: see
+    // ReadFromHEX::stoppedAtUnwrittenStruct, which also names a profile cut short whose erased
+    // words give it the right checksum), or
     // the image lacks the hardware-version struct that would have chosen its definitions, or
     // the barcode struct that the chosen definitions hold. False when it held a hardware
     // version that no definitions fit, or failed to import for another reason.
@@ -162,9 +172,13 @@ private:
     // Whether the element is a version, hardware-version or barcode struct whose values
     // differ from those of the loaded definitions (the connected charger's).
     bool identityDiffers(const ImportProfiles::ParsedFSElement* element) const;
-    // Whether a version, hardware-version or barcode struct of the area that reads whole
-    // differs from the connected charger's.
-    bool namesAnotherCharger(ReadFromHEX& area) const;
+    // What the version, hardware-version and barcode structs of an area as a read-back found
+    // it show: the connected charger (each one that the loaded definitions hold reads whole
+    // and equals its own), another charger (one reads whole and differs), or neither.
+    enum class IdentityShown { ThisCharger, AnotherCharger, Unknown };
+    IdentityShown identityShownBy(ReadFromHEX& area) const;
+    // Whether two profile images of the same size differ in one byte at most.
+    static bool differsInOneByteAtMost(const QByteArray& area, const QByteArray& image);
     // Where the chosen definitions give the charger no barcode (the last struct of every
     // other image), whether the elements of an image show a write cut at a struct boundary:
     // a version without the device settings that follow it, or more profile statistics

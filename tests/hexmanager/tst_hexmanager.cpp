@@ -32,6 +32,10 @@ const QStringList fullTitles{"Nickel",  "Lead",         "Lithium",   "ABCDEFGHIJ
                              "Storage", "Pb Calcium"};
 const QStringList chemistries{"Nickel", "Lead", "Lithium"};
 
+// In a table of changed bytes: every byte of the area, each changed in turn (bit 0, bit 7, the
+// erased value).
+constexpr int everyByte = -2;
+
 const char importTitle[] = "Import from HEX status";
 const char importError[] = "An error occured while importing profiles from HEX. Please try again.";
 
@@ -652,35 +656,63 @@ private slots:
         QCOMPARE(s.matchSpy.at(1).at(0).toBool(), false);
     }
 
+private:
     // A read-back found bytes other than those written: while the rewrite is awaited, that
-    // area exactly passes the check (it was read from this charger right after writing it),
-    // wherever its wrong byte is, identity structs included; one byte more changed does not.
-    // But a read-back that found another charger's area (the cable moved between the write
-    // and its read-back) names that charger in its version, hardware-version or barcode
-    // struct: the check takes it for another charger, also with a wrong byte of its own.
-    void deviceCheckOfTheAreaAReadBackFound_data() {
+    // area exactly passes the check where it shows this charger (it was read from this
+    // charger right after this charger's image was sent to it): wherever its one wrong byte
+    // is, identity structs and type bytes included. One byte more changed does not. A
+    // read-back that found another charger's area (the cable moved between the write and its
+    // read-back) is never taken for this charger, whatever byte of it is wrong: where its
+    // version, hardware-version or barcode struct reads whole it names that charger, and
+    // where the wrong byte hides them the area shows no charger at all (a failed read).
+    //
+    // Last in the table, the sweeps: every byte of the area changed, one sweep in each part.
+    // The table is dealt out to `parts` test functions, row i to part i % parts, so that each
+    // function stays short.
+    static void areaReadBackRows(int part, int parts) {
         QTest::addColumn<QString>("readBack");  // what the read-back found: an image fixture
-        QTest::addColumn<int>("changed");       // a byte of it changed (-1: none)
+        QTest::addColumn<int>("changed");       // a byte of it changed (-1: none; everyByte)
         QTest::addColumn<int>("check");
         using C = HEXManager::ChargerCheck;
+        struct Row {
+            const char* tag;
+            const char* readBack;
+            int changed;
+            C check;
+        };
         // Offsets in full_fsv2's image (full_fsv2.structs): the device settings at 8, a
-        // Nickel at 516, the hardware version at 1600, the barcode at 1604.
-        QTest::newRow("this charger, its device settings")
-            << "full_fsv2.hex" << 20 << int(C::AsReadBack);
-        QTest::newRow("this charger, a profile") << "full_fsv2.hex" << 530 << int(C::AsReadBack);
-        QTest::newRow("this charger, its hardware version")
-            << "full_fsv2.hex" << 1601 << int(C::AsReadBack);
-        QTest::newRow("this charger, its barcode") << "full_fsv2.hex" << 1606 << int(C::AsReadBack);
-        QTest::newRow("another barcode") << "fsv2_other_barcode.hex" << -1 << int(C::OtherCharger);
-        QTest::newRow("another barcode, its device settings")
-            << "fsv2_other_barcode.hex" << 20 << int(C::OtherCharger);
-        QTest::newRow("another hardware version")
-            << "fsv2_other_hardware.hex" << -1 << int(C::OtherCharger);
-        QTest::newRow("another version") << "fsv2_other_version.hex" << -1 << int(C::OtherCharger);
-        QTest::newRow("another variant") << "full_72v.hex" << -1 << int(C::OtherCharger);
-        QTest::newRow("another variant, a profile")
-            << "full_72v.hex" << 530 << int(C::OtherCharger);
-        QTest::newRow("the first generation") << "full_fsv1.hex" << -1 << int(C::OtherCharger);
+        // Nickel at 516, the hardware version at 1600, the barcode at 1604. demo_fsv2's image
+        // (fsv2_other_*.hex) holds four profiles: the hardware version at 444, the barcode at
+        // 448.
+        const QList<Row> table{
+            {"this charger, its device settings", "full_fsv2.hex", 20, C::AsReadBack},
+            {"this charger, a profile", "full_fsv2.hex", 530, C::AsReadBack},
+            {"this charger, its hardware version", "full_fsv2.hex", 1601, C::AsReadBack},
+            {"this charger, its barcode", "full_fsv2.hex", 1606, C::AsReadBack},
+            // The type byte of the hardware version: the walk through the structs ends there.
+            {"this charger, the type byte of its hardware version", "full_fsv2.hex", 1600,
+             C::AsReadBack},
+            {"another barcode", "fsv2_other_barcode.hex", -1, C::OtherCharger},
+            {"another barcode, its device settings", "fsv2_other_barcode.hex", 20, C::OtherCharger},
+            // Its barcode unreadable, or never reached: it shows no charger.
+            {"another barcode, its barcode", "fsv2_other_barcode.hex", 449, C::ReadFailed},
+            {"another barcode, the type byte of its hardware version", "fsv2_other_barcode.hex",
+             444, C::ReadFailed},
+            {"another hardware version", "fsv2_other_hardware.hex", -1, C::OtherCharger},
+            {"another version", "fsv2_other_version.hex", -1, C::OtherCharger},
+            {"another variant", "full_72v.hex", -1, C::OtherCharger},
+            {"another variant, a profile", "full_72v.hex", 530, C::OtherCharger},
+            {"the first generation", "full_fsv1.hex", -1, C::OtherCharger},
+            {"this charger, every byte", "full_fsv2.hex", everyByte, C::AsReadBack},
+            {"another barcode, every byte", "fsv2_other_barcode.hex", everyByte, C::OtherCharger},
+            {"another hardware version, every byte", "fsv2_other_hardware.hex", everyByte,
+             C::OtherCharger},
+            {"another version, every byte", "fsv2_other_version.hex", everyByte, C::OtherCharger},
+        };
+        for (int i = part; i < table.size(); i += parts) {
+            const Row& row = table.at(i);
+            QTest::newRow(row.tag) << QString(row.readBack) << row.changed << int(row.check);
+        }
     }
     void deviceCheckOfTheAreaAReadBackFound() {
         QFETCH(QString, readBack);
@@ -690,17 +722,63 @@ private slots:
         QVERIFY(s.f.ok());
         s.wireGenerator();
         QVERIFY(s.connectTo("full_fsv2.hex"));
+        // The failed write sent this charger's image.
+        const QByteArray sent = TestSupport::readAll(fixture("full_fsv2.hex"));
+        s.manager.setInterruptedWrites({sent});
         // The area as the read-back found it.
         QVERIFY(s.placeRead(readBack));
         QByteArray found;
         s.manager.readBackHolds(QByteArray(), &found);
         QCOMPARE(found.size(), 2048);
+        const bool taken = check == int(HEXManager::ChargerCheck::AsReadBack);
+        if (changed == everyByte) {
+            // Every byte changed three ways: its bit 0, its bit 7, set to the erased value
+            // (FF; in the fourth byte of a word also 0, as the image reads erased flash).
+            int tried = 0;
+            int otherCharger = 0;
+            for (int i = 0; i < found.size(); ++i) {
+                const uchar was = uchar(found.at(i));
+                QList<uchar> changes{uchar(was ^ 0x01), uchar(was ^ 0x80), 0xFF};
+                if (i % 4 == 3) {
+                    changes << 0x00;
+                }
+                for (const uchar now : changes) {
+                    if (now == was) {
+                        continue;
+                    }
+                    QByteArray area = found;
+                    area[i] = char(now);
+                    QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile,
+                                                TestSupport::profileAreaHex(area)));
+                    s.manager.setAreasReadBackAfterWrites({area});
+                    int verdict = -1;
+                    try {
+                        verdict = int(s.manager.checkCharger());
+                    } catch (...) {
+                        QFAIL(qPrintable(QString("byte %1 as %2: the check threw")
+                                             .arg(i)
+                                             .arg(now, 2, 16, QChar('0'))));
+                    }
+                    ++tried;
+                    otherCharger += verdict == int(HEXManager::ChargerCheck::OtherCharger) ? 1 : 0;
+                    QVERIFY2(taken ? verdict == check
+                                   : verdict == int(HEXManager::ChargerCheck::OtherCharger) ||
+                                         verdict == int(HEXManager::ChargerCheck::ReadFailed),
+                             qPrintable(QString("byte %1 as %2: check %3")
+                                            .arg(i)
+                                            .arg(now, 2, 16, QChar('0'))
+                                            .arg(verdict)));
+                }
+            }
+            qInfo("%d changes, %s; %d of them another charger", tried,
+                  taken ? "each taken" : "none taken", otherCharger);
+            return;
+        }
         if (changed >= 0) {
             found[changed] = char(found.at(changed) ^ 0x01);
         }
         QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile, TestSupport::profileAreaHex(found)));
-        QCOMPARE(s.manager.readBackHolds(TestSupport::readAll(fixture("full_fsv2.hex"))),
-                 HEXManager::ReadBack::Differs);
+        QCOMPARE(s.manager.readBackHolds(sent), HEXManager::ReadBack::Differs);
         QByteArray area;
         s.manager.readBackHolds(QByteArray(), &area);
         QCOMPARE(area, found);
@@ -709,12 +787,13 @@ private slots:
         QCOMPARE(int(s.manager.checkCharger()), check);
         s.manager.compareVantorelAndVX();
         QCOMPARE(s.matchSpy.count(), 1);
-        QCOMPARE(s.matchSpy.at(0).at(0).toBool(),
-                 check == int(HEXManager::ChargerCheck::AsReadBack));
+        QCOMPARE(s.matchSpy.at(0).at(0).toBool(), taken);
+        using Left = HEXManager::LeftByFailedWrite;
         QCOMPARE(s.manager.readAreaLeftByFailedWrite(),
-                 check == int(HEXManager::ChargerCheck::AsReadBack)
-                     ? HEXManager::LeftByFailedWrite::AsReadBack
-                     : HEXManager::LeftByFailedWrite::ReadBackOfAnotherCharger);
+                 taken ? Left::AsReadBack
+                 : check == int(HEXManager::ChargerCheck::OtherCharger)
+                     ? Left::ReadBackOfAnotherCharger
+                     : Left::ReadBackOfNoKnownCharger);
         // Another byte changed: no longer the area read back, and its device settings do not
         // parse: a failed read.
         found[24] = char(found.at(24) ^ 0x04);
@@ -722,11 +801,22 @@ private slots:
         QCOMPARE(s.manager.checkCharger(), HEXManager::ChargerCheck::ReadFailed);
         // Without the allowance, the area the read-back found is checked as any read.
         s.manager.setAreasReadBackAfterWrites({});
+        s.manager.setInterruptedWrites({});
         QVERIFY(s.f.dir().writeFile(SharedNames::fsToReadFile, TestSupport::profileAreaHex(area)));
         QCOMPARE(int(s.manager.checkCharger()), changed >= 0
                                                     ? int(HEXManager::ChargerCheck::ReadFailed)
                                                     : int(HEXManager::ChargerCheck::OtherCharger));
     }
+
+private slots:
+    void deviceCheckOfTheAreaAReadBackFound_0_data() { areaReadBackRows(0, 4); }
+    void deviceCheckOfTheAreaAReadBackFound_0() { deviceCheckOfTheAreaAReadBackFound(); }
+    void deviceCheckOfTheAreaAReadBackFound_1_data() { areaReadBackRows(1, 4); }
+    void deviceCheckOfTheAreaAReadBackFound_1() { deviceCheckOfTheAreaAReadBackFound(); }
+    void deviceCheckOfTheAreaAReadBackFound_2_data() { areaReadBackRows(2, 4); }
+    void deviceCheckOfTheAreaAReadBackFound_2() { deviceCheckOfTheAreaAReadBackFound(); }
+    void deviceCheckOfTheAreaAReadBackFound_3_data() { areaReadBackRows(3, 4); }
+    void deviceCheckOfTheAreaAReadBackFound_3() { deviceCheckOfTheAreaAReadBackFound(); }
 
     // Whether the charger holds a write: every byte of the area read back is the image's,
     // erased where the image holds nothing.
@@ -1129,6 +1219,9 @@ private slots:
         QTest::newRow("truncated") << "truncated_fsv2.hex" << false << generic;
         QTest::newRow("empty") << "empty.hex" << false << generic;
         QTest::newRow("checksum") << "bad_checksum.hex" << false << generic + " (Checksum)";
+        // Cut inside a profile whose erased words give it the right checksum.
+        QTest::newRow("cut inside a profile")
+            << "fsv1_cut_inside_a_profile.hex" << false << generic + " (Checksum)";
         QTest::newRow("unknown type")
             << "unknown_type.hex" << false << generic + " (Invalid Type Field)";
         QTest::newRow("other variant's image")

@@ -353,37 +353,82 @@ private slots:
     // end: its last word (with its checksum) and every byte after it read as erased, as a
     // write cut short leaves it. The cuts keep the first bytes of "full_fsv2.bin": page
     // counter 0..4, version 4..8, device settings 8..40, then statistics of 28 bytes each.
+    // A profile cut short may read with the right checksum, for the erased words after the
+    // cut count in its sum: it is unwritten when the word before its last reads erased too.
+    // A whole profile never holds such a word; one whose checksum is FF ends in a word that
+    // reads as erased (as does one cut right before that word: that cut cannot be told).
     void unwrittenStructAtTheFailure_data() {
-        QTest::addColumn<QString>("image");  // a .bin cut to `bytes`, or a whole .hex fixture
+        QTest::addColumn<QString>("image");  // a .bin cut to `bytes`, a whole .hex fixture, or
+                                             // empty: the bytes of `handWorked`
         QTest::addColumn<int>("bytes");
         QTest::addColumn<int>("changed");  // a byte of the image changed as well (-1: none)
+        QTest::addColumn<QByteArray>("handWorked");
+        QTest::addColumn<int>("code");  // what the parse throws (-1: nothing)
         QTest::addColumn<bool>("unwritten");
-        QTest::newRow("cut inside the device settings") << "full_fsv2.bin" << 32 << -1 << true;
+        const QByteArray none;
+        QTest::newRow("cut inside the device settings")
+            << "full_fsv2.bin" << 32 << -1 << none << 1 << true;
         QTest::newRow("cut after the first word of the device settings")
-            << "full_fsv2.bin" << 12 << -1 << true;
-        QTest::newRow("cut inside the first statistics") << "full_fsv2.bin" << 48 << -1 << true;
+            << "full_fsv2.bin" << 12 << -1 << none << 1 << true;
+        QTest::newRow("cut inside the first statistics")
+            << "full_fsv2.bin" << 48 << -1 << none << 1 << true;
         // The page counter's value changed: the struct that fails is whole.
         QTest::newRow("cut inside, an earlier struct changed")
-            << "full_fsv2.bin" << 32 << 1 << false;
+            << "full_fsv2.bin" << 32 << 1 << none << 1 << false;
         // The checksum word of the device settings written, a byte in it changed.
-        QTest::newRow("cut after a changed struct") << "full_fsv2.bin" << 40 << 20 << false;
+        QTest::newRow("cut after a changed struct")
+            << "full_fsv2.bin" << 40 << 20 << none << 1 << false;
         // The last struct of the image is corrupt and erased flash follows it; its checksum
         // was written all the same.
-        QTest::newRow("the last struct corrupt") << "bad_checksum.hex" << 0 << -1 << false;
+        QTest::newRow("the last struct corrupt")
+            << "bad_checksum.hex" << 0 << -1 << none << 1 << false;
         QTest::newRow("a struct across the end of the area")
-            << "crossing_the_end.hex" << 0 << -1 << false;
+            << "crossing_the_end.hex" << 0 << -1 << none << 1 << false;
+
+        // A page counter (03 00 FD 00) and a version 1 (04 01 FB 00), then a Lithium (60
+        // bytes, 15 words; its checksum is the first byte of word 14) cut after its third
+        // word: type 08, profile 27 (1B), chemistry 00, the bit byte 05, title "Lithi"
+        // (4C 69 74 68 69). Read with erased words after it, the 42 data bytes before the
+        // checksum are those 9 (sum 8+27+5+76+105+116+104+105 = 546) and 33 erased bytes
+        // (33 x 255 = 8415): sum 8961 = 0x2301, checksum -0x01 AND FF = FF, which is what the
+        // erased word 14 holds. The checksum is right, yet words 3 to 14 read erased.
+        const QByteArray head = QByteArray::fromHex("0300FD00 0401FB00");
+        const QByteArray cutLithium = QByteArray::fromHex("081B0000 054C6900 74686900");
+        QTest::newRow("a profile cut inside its data, with the right checksum")
+            << QString() << 0 << -1 << head + cutLithium << 1 << true;
+        // The worked Lithium (checksum 54 with profile 0) as profile 85 (55): sum 2220 + 85
+        // = 2305 = 0x901, checksum FF. Its last word FF FF FF 00 reads as erased flash, and
+        // so does all after it; the word before it (10 96 00 00: the high byte of the full
+        // voltage and the end current) does not.
+        QByteArray lithiumFF = fixtureBytes("worked_lithium.bin");
+        lithiumFF[1] = char(0x55);
+        lithiumFF[56] = char(0xFF);
+        QTest::newRow("a whole profile whose checksum is FF, the last struct")
+            << QString() << 0 << -1 << head + lithiumFF << -1 << false;
+        // Its two last words erased: the checksum fails, and the cut is plain.
+        QTest::newRow("a profile cut two words before its end")
+            << QString() << 0 << -1 << head + lithiumFF.left(52) << 1 << true;
+        // The first generation without statistics (fsv1_without_statistics.structs): its
+        // third profile, a Lithium at 164..224, cut at 204 reads with the right checksum.
+        QTest::newRow("a first-generation image cut inside its third profile")
+            << "fsv1_without_statistics.bin" << 204 << -1 << none << 1 << true;
+        // Its last profile, a Lithium at 292..352, has the checksum FF.
+        QTest::newRow("a whole first-generation image ending in a checksum FF")
+            << "fsv1_without_statistics.bin" << 352 << -1 << none << -1 << false;
     }
     void unwrittenStructAtTheFailure() {
         QFETCH(QString, image);
         QFETCH(int, bytes);
         QFETCH(int, changed);
+        QFETCH(QByteArray, handWorked);
+        QFETCH(int, code);
         QFETCH(bool, unwritten);
         CodecFixture f;
         QVERIFY(f.ok());
         ReadFromHEX reader;
-        if (image.endsWith(".bin")) {
-            QByteArray held = fixtureBytes(image).left(bytes);
-            QCOMPARE(held.size(), bytes);
+        if (image.isEmpty() || image.endsWith(".bin")) {
+            QByteArray held = image.isEmpty() ? handWorked : fixtureBytes(image).left(bytes);
+            QCOMPARE(held.size(), image.isEmpty() ? handWorked.size() : bytes);
             if (changed >= 0) {
                 held[changed] = char(held.at(changed) ^ 0x01);
             }
@@ -391,14 +436,31 @@ private slots:
         } else {
             QVERIFY(reader.readHEXFile(CodecFixture::fixturePath(image), 0x9C00));
         }
-        int code = -1;
+        int thrown = -1;
         try {
             qDeleteAll(reader.parseFSElements(&f.generator()));
         } catch (int c) {
-            code = c;
+            thrown = c;
         }
-        QCOMPARE(code, 1);
+        QCOMPARE(thrown, code);
         QCOMPARE(reader.stoppedAtUnwrittenStruct(), unwritten);
+        // Passing over what it cannot read, the walk throws nothing and leaves out the struct
+        // that failed.
+        QList<ParsedFSElement*> passed;
+        try {
+            passed = reader.parseFSElements(&f.generator(), ReadFromHEX::Unreadable::PassOver);
+        } catch (...) {
+            QFAIL("the walk that passes over what it cannot read threw");
+        }
+        QStringList types;
+        for (const ParsedFSElement* element : passed) {
+            types << element->getValues().value("type");
+        }
+        qDeleteAll(passed);
+        if (image.isEmpty()) {
+            const QStringList read = code < 0 ? QStringList{"3", "4", "8"} : QStringList{"3", "4"};
+            QCOMPARE(types, read);
+        }
         // The next parse starts afresh.
         QVERIFY(reader.readHEXFile(CodecFixture::fixturePath("full_fsv2.hex"), 0x9C00));
         qDeleteAll(reader.parseFSElements(&f.generator()));

@@ -1214,13 +1214,53 @@ private:
     // the whole images, and the whole image with a byte of its device statistics changed. A
     // table is dealt out to `parts` test functions, row i to part i % parts, so that each
     // function stays short.
-    static void cutChargerRows(const QString& variant, const QString& road, int part, int parts) {
+    //
+    // A first-generation image of profiles made in the suite or loaded from a file
+    // ("fsv1_without_statistics": no profile statistics, no device statistics) has nothing
+    // after its last profile: a cut between two profiles reads as a charger with fewer
+    // profiles and cannot be told. A cut inside a profile is incomplete even where the
+    // erased words give the profile the right checksum (as at 204 bytes, inside the third
+    // profile), except right before the last word of a profile whose checksum is FF (that
+    // word reads as erased): the profile reads whole, and the charger holds the profiles up
+    // to it. Two of its five profiles have that checksum, the fourth and the last. Its rows are
+    // a cut after every word, the whole image, and the whole image with a byte of a profile
+    // changed (corrupt, not cut).
+    // A row of a cut table: the area the charger holds, the title of the one box (empty: it
+    // connects) and the profiles listed when it connects.
+    struct CutRow {
+        QString tag;
+        QByteArray image;
+        QString refusal;
+        int rows;
+    };
+    // The columns and this part's share of a cut table (row i to part i % parts); with the
+    // first connect part also the cut after the version while the list is empty.
+    static void addCutRows(const QString& variant, const QString& road, const QList<CutRow>& table,
+                           const QByteArray& afterVersion, int part, int parts) {
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QString>("road");      // "connect", or "read data" after a 24 V charger
         QTest::addColumn<QByteArray>("image");  // what the charger's area holds; erased after
         QTest::addColumn<QString>("refusal");   // the title of the one box; empty: it connects
         QTest::addColumn<int>("rows");          // the profiles listed when it connects
         QTest::addColumn<bool>("listed");       // a profile in the list before the read
+        for (int i = part; i < table.size(); i += parts) {
+            const CutRow& row = table.at(i);
+            QTest::newRow(qPrintable(row.tag))
+                << variant << road << row.image << row.refusal << row.rows << true;
+        }
+        if (part == 0 && road == "connect") {
+            // Started afresh, the suite holds none of the charger's profiles: its box does
+            // not offer to save a list.
+            QTest::newRow("after struct 1, the list empty")
+                << variant << road << afterVersion << UploadDownloadManager::incompleteAreaTitle()
+                << 0 << false;
+        }
+    }
+    static void cutChargerRows(const QString& variant, const QString& road, int part, int parts) {
+        if (variant == "fsv1 without statistics") {
+            cutFirstGenerationWithoutStatisticsRows(road, part, parts);
+            return;
+        }
         const QStringList structs =
             QString::fromLatin1(TestSupport::readAll(imageFixture("full_" + variant + ".structs")))
                 .split('\n', Qt::SkipEmptyParts);
@@ -1264,13 +1304,7 @@ private:
             }
         }
         QVERIFY(settingsEnd > 0 && deviceStats > 0 && statsStructs.size() == 17);
-        struct Row {
-            QString tag;
-            QByteArray image;
-            QString refusal;
-            int rows;
-        };
-        QList<Row> table;
+        QList<CutRow> table;
         const QString incomplete = UploadDownloadManager::incompleteAreaTitle();
         for (auto cut = cuts.cbegin(); cut != cuts.cend(); ++cut) {
             // What the image holds after the cut may read as erased itself (a checksum word
@@ -1285,14 +1319,15 @@ private:
             } else if (lost && !(firstGeneration && cut.key() == deviceStats)) {
                 rows = -1;
             }
-            table << Row{QString("%1 bytes, %2").arg(cut.key()).arg(cut.value()),
-                         image.left(cut.key()), rows < 0 ? incomplete : QString(), qMax(rows, 0)};
+            table << CutRow{QString("%1 bytes, %2").arg(cut.key()).arg(cut.value()),
+                            image.left(cut.key()), rows < 0 ? incomplete : QString(),
+                            qMax(rows, 0)};
         }
-        table << Row{"the whole image", image, QString(), 17};
+        table << CutRow{"the whole image", image, QString(), 17};
         QByteArray changed = image;
         changed[deviceStats + 5] = char(changed.at(deviceStats + 5) ^ 0x01);
-        table << Row{"the whole image, its device statistics changed", changed,
-                     "Import from HEX status", 0};
+        table << CutRow{"the whole image, its device statistics changed", changed,
+                        "Import from HEX status", 0};
         if (firstGeneration) {
             // Whole images this suite writes too: the device statistics only once read, and
             // profile statistics only for profiles read from a charger.
@@ -1302,23 +1337,79 @@ private:
             const QByteArray profiles = image.mid(statsEnd, deviceStats - statsEnd);
             const QByteArray tail = image.mid(deviceStats);
             const int ninth = field(statsStructs.at(8), 0);
-            table << Row{"whole, 8 profiles without statistics",
-                         head + image.mid(ninth, statsEnd - ninth) + profiles + tail, QString(), 17}
-                  << Row{"whole, no profile statistics", head + profiles + tail, QString(), 17}
-                  << Row{"whole, no profile statistics, no device statistics", head + profiles,
-                         QString(), 17};
+            table << CutRow{"whole, 8 profiles without statistics",
+                            head + image.mid(ninth, statsEnd - ninth) + profiles + tail, QString(),
+                            17}
+                  << CutRow{"whole, no profile statistics", head + profiles + tail, QString(), 17}
+                  << CutRow{"whole, no profile statistics, no device statistics", head + profiles,
+                            QString(), 17};
         }
-        for (int i = part; i < table.size(); i += parts) {
-            const Row& row = table.at(i);
-            QTest::newRow(qPrintable(row.tag))
-                << variant << road << row.image << row.refusal << row.rows << true;
+        addCutRows(variant, road, table, image.left(field(1, 1)), part, parts);
+    }
+    static void cutFirstGenerationWithoutStatisticsRows(const QString& road, int part, int parts) {
+        const QStringList structs =
+            QString::fromLatin1(
+                TestSupport::readAll(imageFixture("fsv1_without_statistics.structs")))
+                .split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(structs.size(), 8);  // page counter, version, device settings, 5 profiles
+        const QByteArray image = TestSupport::readAll(imageFixture("fsv1_without_statistics.bin"));
+        const auto field = [&](int i, int f) { return structs.at(i).split(' ').value(f).toInt(); };
+        const int size = field(structs.size() - 1, 1);
+        QCOMPARE(size, image.size());
+        const int settingsEnd = field(2, 1);
+        QCOMPARE(field(2, 2), 5);
+        // The profiles that end at or before a byte.
+        const auto profilesUpTo = [&](int at) {
+            int n = 0;
+            for (int i = 0; i < structs.size(); ++i) {
+                const int type = field(i, 2);
+                n += type >= 8 && type <= 10 && field(i, 1) <= at ? 1 : 0;
+            }
+            return n;
+        };
+        const QString incomplete = UploadDownloadManager::incompleteAreaTitle();
+        QList<CutRow> table;
+        int struckFF = 0;
+        for (int at = 4; at < size; at += 4) {
+            int k = 0;
+            while (field(k, 1) < at) {
+                ++k;
+            }
+            const int start = field(k, 0), end = field(k, 1), type = field(k, 2);
+            // Where the struct holds only what reads as erased from the cut on (a checksum
+            // word FF FF FF 00), the cut lost nothing of it: it reads whole.
+            bool lost = false;
+            for (int i = at; i < end && !lost; ++i) {
+                lost = uchar(image.at(i)) != (i % 4 == 3 ? 0x00 : 0xFF);
+            }
+            const bool boundary = at == end;
+            struckFF += !boundary && !lost ? 1 : 0;
+            const int readTo = lost ? -1 : end;
+            int rows = -1;
+            if (readTo == settingsEnd) {
+                rows = 0;  // a charger without profiles
+            } else if (readTo > settingsEnd) {
+                rows = profilesUpTo(readTo);
+            }
+            const QString where = boundary ? QString("after struct %1 (type %2)").arg(k).arg(type)
+                                           : QString("inside struct %1 (type %2) at word %3")
+                                                 .arg(k)
+                                                 .arg(type)
+                                                 .arg((at - start) / 4);
+            table << CutRow{QString("%1 bytes, %2").arg(at).arg(where), image.left(at),
+                            rows < 0 ? incomplete : QString(), qMax(rows, 0)};
         }
-        if (part == 0 && road == "connect") {
-            // Started afresh, the suite holds none of the charger's profiles: its box does
-            // not offer to save a list.
-            QTest::newRow("after struct 1, the list empty")
-                << variant << road << image.left(field(1, 1)) << incomplete << 0 << false;
-        }
+        // The last word of the fourth and of the last profile.
+        QCOMPARE(struckFF, 2);
+        table << CutRow{"the whole image", image, QString(), 5};
+        // A title byte of the third profile (a Lithium at 164): its checksum fails, and its
+        // last word was written.
+        QCOMPARE(field(5, 0), 164);
+        QByteArray changed = image;
+        changed[164 + 5] = char(changed.at(164 + 5) ^ 0x01);
+        table << CutRow{"the whole image, a byte of a profile changed", changed,
+                        "Import from HEX status", 0};
+        addCutRows("fsv1", road, table, image.left(field(1, 1)), part, parts);
     }
     void cutChargerReadAfresh() {
         QFETCH(QString, variant);
@@ -1501,6 +1592,36 @@ private slots:
         cutChargerRows("fsv1", "read data", 9, 10);
     }
     void cutChargerReadAfreshFirstGenerationByReadData_9() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationWithoutStatistics_0_data() {
+        cutChargerRows("fsv1 without statistics", "connect", 0, 3);
+    }
+    void cutChargerReadAfreshFirstGenerationWithoutStatistics_0() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationWithoutStatistics_1_data() {
+        cutChargerRows("fsv1 without statistics", "connect", 1, 3);
+    }
+    void cutChargerReadAfreshFirstGenerationWithoutStatistics_1() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationWithoutStatistics_2_data() {
+        cutChargerRows("fsv1 without statistics", "connect", 2, 3);
+    }
+    void cutChargerReadAfreshFirstGenerationWithoutStatistics_2() { cutChargerReadAfresh(); }
+    void cutChargerReadAfreshFirstGenerationWithoutStatisticsByReadData_0_data() {
+        cutChargerRows("fsv1 without statistics", "read data", 0, 3);
+    }
+    void cutChargerReadAfreshFirstGenerationWithoutStatisticsByReadData_0() {
+        cutChargerReadAfresh();
+    }
+    void cutChargerReadAfreshFirstGenerationWithoutStatisticsByReadData_1_data() {
+        cutChargerRows("fsv1 without statistics", "read data", 1, 3);
+    }
+    void cutChargerReadAfreshFirstGenerationWithoutStatisticsByReadData_1() {
+        cutChargerReadAfresh();
+    }
+    void cutChargerReadAfreshFirstGenerationWithoutStatisticsByReadData_2_data() {
+        cutChargerRows("fsv1 without statistics", "read data", 2, 3);
+    }
+    void cutChargerReadAfreshFirstGenerationWithoutStatisticsByReadData_2() {
+        cutChargerReadAfresh();
+    }
 
     // After the failed write, neither a Read Data of the erased charger nor a failed Save
     // Data loses the list or the connection; the next good Save Data writes it.
