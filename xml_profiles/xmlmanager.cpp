@@ -11,6 +11,7 @@
 #include "VXGenerator/profilesettings.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "VXGenerator/xmltagname.h"
 #include "app/boxes/messageboxes.h"
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
@@ -141,10 +142,30 @@ void XMLManager::importFile(const QString& path) {
         }
     }
     if (ImportProfiles::ParsedFSElement* settings = reader.getGlobalSettingsElement()) {
-        importer->applyElementToStruct(settings, generator->getGlobalSettings());
+        applyDeviceSettings(*settings);
         emit unitSettingsRead_xml(true);
     }
     importProfiles(reader, replace);
+}
+
+void XMLManager::applyDeviceSettings(const ImportProfiles::ParsedFSElement& fromFile) {
+    HParser::StructSettings* live = generator->getGlobalSettings();
+    // A profile file holds the displayed device settings only. The others (the charger's
+    // calibration tweaks, its temperature limit, ...) are never written to one, so a file
+    // does not put them back to their defaults: unless the file names them, they go in again
+    // with the values they have, together with the file's values.
+    QMap<QString, QString> values = fromFile.getValues();
+    if (live != nullptr) {
+        const QList<HParser::StructSetting*> shown = live->getOrderedSettings();
+        for (HParser::StructSetting* m : live->getSettings()) {
+            if (!shown.contains(m) && fromFile.valueForKey(m->getKey()).isEmpty()) {
+                values.insert(toXMLTagName(m->getKey()), m->getValueString());
+            }
+        }
+    }
+    ImportProfiles::ParsedFSElement merged;
+    merged.setValues(values);
+    importer->applyElementToStruct(&merged, live);
 }
 
 void XMLManager::importProfiles(ReadFromXML& reader, bool replace) {

@@ -12,7 +12,8 @@ class Generator;
 }
 namespace ImportProfiles {
 class ImportProfilesMain;
-}
+class ParsedFSElement;
+}  // namespace ImportProfiles
 
 namespace XMLGeneratorParser {
 
@@ -25,7 +26,9 @@ class ReadFromXML;
 // reported and leaves the list and the device settings as they were. The add-or-replace
 // question comes only when the file holds profiles and the list has rows; Escape or the close
 // button cancels the import. The list is replaced only when at least one imported profile is
-// accepted.
+// accepted. A file's device settings replace the displayed ones (those a file holds; one it
+// leaves out goes back to its default); the device settings that are not displayed keep
+// their values unless the file names them.
 class XMLManager : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +63,7 @@ public slots:
     void on_importFromXMLButtonClicked();
 
 private:
+    void applyDeviceSettings(const ImportProfiles::ParsedFSElement& fromFile);
     void importProfiles(ReadFromXML& reader, bool replace);
 
     QWidget* parentWidget;

@@ -166,8 +166,10 @@ int askBeforeLeavingUnwrittenList(QWidget* parent, ListLeavingStep step) {
     box.setText(QStringLiteral("The Vantorel does not hold the profiles in the list: the last "
                                "write to it failed, and the list is now their only copy.\n\n"
                                "If you %1 now, they are lost unless you save them to a file "
-                               "first. To write them to the Vantorel instead, press Cancel, "
-                               "then Save Data.")
+                               "first. \"Save to File...\" saves the profiles and device "
+                               "settings, as File > Save Profiles and Device Settings to "
+                               "File... does. To write them to the Vantorel instead, press "
+                               "Cancel, then Save Data.")
                     .arg(taken));
     QPushButton* save = box.addButton(QStringLiteral("&Save to File..."), QMessageBox::AcceptRole);
     QPushButton* anyway = box.addButton(goOn, QMessageBox::DestructiveRole);
@@ -211,6 +213,23 @@ int showNewFirmwareDownloaded(QWidget* parent) {
     return showPlain(parent, QMessageBox::Information, QStringLiteral("New Firmware!"),
                      QStringLiteral("The latest firmware has been downloaded. Please go to File "
                                     "-->Update Vantorel Firmware... to flash it."));
+}
+
+QString bundleLoadedLaterTitle() {
+    return QStringLiteral("New Bundle Loaded Later");
+}
+
+QString bundleLoadedLaterText() {
+    return QStringLiteral(
+        "The new bundle is not loaded yet: the Vantorel does not hold the profiles in the list, "
+        "and loading the bundle now would end the connection that Save Data needs to write "
+        "them.\n\nThe bundle is loaded once Save Data has written the list to the Vantorel, or "
+        "when you disconnect. The suite is then disconnected from the Vantorel.");
+}
+
+int showBundleLoadedLater(QWidget* parent) {
+    return showPlain(parent, QMessageBox::Information, bundleLoadedLaterTitle(),
+                     bundleLoadedLaterText());
 }
 
 int showUpdateCheckError(QWidget* parent) {

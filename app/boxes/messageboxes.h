@@ -43,7 +43,8 @@ int showXMLReadError(QWidget* parent);
 // write to it failed, so the list is the profiles' only copy): leaving the device, ending the
 // suite, or the firmware tool, whose flash ends in a reset.
 enum class ListLeavingStep { Disconnect, Exit, CloseWindow, FirmwareUpdate };
-// Asks before such a step. Returns QMessageBox::Save for "&Save to File...",
+// Asks before such a step; the file it offers to save holds the profiles and the device
+// settings, as the failed write did. Returns QMessageBox::Save for "&Save to File...",
 // QMessageBox::Discard for the button that takes the step anyway ("&Disconnect Anyway" and
 // so on) and QMessageBox::Cancel for Cancel, Escape and the title-bar close button.
 int askBeforeLeavingUnwrittenList(QWidget* parent, ListLeavingStep step);
@@ -52,6 +53,12 @@ int askBeforeLeavingUnwrittenList(QWidget* parent, ListLeavingStep step);
 int showNewFirmwareDownloaded(QWidget* parent);
 int showUpdateCheckError(QWidget* parent);
 int showNewSoftwareAvailable(QWidget* parent);
+// Said when a downloaded bundle is not loaded at once because the list waits to be written
+// to the charger (loading it would leave the connection that Save Data needs): when it will be
+// loaded. The title and text, for comparing with.
+int showBundleLoadedLater(QWidget* parent);
+QString bundleLoadedLaterTitle();
+QString bundleLoadedLaterText();
 int showSoftwareUpdateRequired(QWidget* parent, const QString& bundleVersion,
                                const VersionString& minSoftwareVersion);
 

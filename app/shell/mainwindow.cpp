@@ -107,6 +107,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui_MainWin
 }
 
 MainWindow::~MainWindow() {
+    // Nothing is reloaded into a window on its way out.
+    ready = false;
     // The update checker has no Qt parent; only the current one is left.
     delete updateChecker;
     delete ui;
@@ -280,6 +282,19 @@ void MainWindow::connectComponents() {
     connect(updateManager, SIGNAL(newBundle()), this, SLOT(reloadBundle()));
     connect(hardwareSelector, SIGNAL(newLimits()), profileList,
             SLOT(deleteAllOutOfBoundsProfiles()));
+    // The wait ends before the outcome that ended it has reached the list and the window (a
+    // write's success switches the window to the connected state after it), and the settings
+    // pane takes its backup of what was read back on the turn after that. A bundle that waits
+    // is loaded once all of it has run, so that the window ends up disconnected with the fresh
+    // definitions and without stale unsaved marks.
+    connect(
+        deviceLink, &UploadDownload::UploadDownloadManager::rewriteAllowanceEnded, this, [this] {
+            if (!bundleWaiting) {
+                return;
+            }
+            QTimer::singleShot(
+                0, this, [this] { QTimer::singleShot(0, this, &MainWindow::loadWaitingBundle); });
+        });
 }
 
 void MainWindow::setupToolBar() {
@@ -582,8 +597,9 @@ bool MainWindow::mayLeaveUnwrittenList(MessageBoxes::ListLeavingStep step) {
     }
     switch (MessageBoxes::askBeforeLeavingUnwrittenList(this, step)) {
         case QMessageBox::Save:
-            // The export's own boxes tell of a failure; a cancelled file dialog says nothing.
-            return xmlManager->exportToChosenFile(false);
+            // What the failed write carried: the device settings with the profiles. The
+            // export's own boxes tell of a failure; a cancelled file dialog says nothing.
+            return xmlManager->exportToChosenFile(true);
         case QMessageBox::Discard:
             return true;
         default:
@@ -599,6 +615,17 @@ void MainWindow::reloadBundle() {
     if (!ready) {
         return;
     }
+    if (deviceLink->awaitsRewrite()) {
+        // Leaving the connected state now would keep Save Data from writing the list, the
+        // only copy of the profiles: the bundle waits until the list has been written or left.
+        bundleWaiting = true;
+        // A flash's own reload comes right before the reset that ends the wait.
+        if (!qobject_cast<FirmwareTool::VantorelFirmwareToolWindow*>(sender())) {
+            MessageBoxes::showBundleLoadedLater(this);
+        }
+        return;
+    }
+    bundleWaiting = false;
     // Definitions reloaded under a connected device would turn its settings into defaults
     // that a later save writes: leave the connected state first.
     vantorelConnected(false);
@@ -606,6 +633,12 @@ void MainWindow::reloadBundle() {
     // Loaded as on leaving the device: the hardware selector hears of it and writes the
     // limits of the variant it shows into the fresh definitions, which carry the 48 V ones.
     generator->loadMasterVXFile();
+}
+
+void MainWindow::loadWaitingBundle() {
+    if (bundleWaiting && !deviceLink->awaitsRewrite()) {
+        reloadBundle();
+    }
 }
 
 void MainWindow::keepForProcessLifetime(const void* object) {

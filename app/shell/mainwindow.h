@@ -48,10 +48,16 @@ enum class ListLeavingStep;
 // While the list waits to be written again (a write to the charger failed after its erase
 // had begun, or its read-back differed: the charger does not hold the list), Disconnect,
 // Exit, closing the window and the firmware tool first ask whether to save the list to a
-// file, to go on anyway or to cancel. The file is the one File > "Save Profiles to File..."
-// writes; the step goes on only once it is written. Cancel leaves everything as it was, so
-// that Save Data can still write the list. The firmware tool's own reset after a flash does
-// not ask again: the question came when the tool was opened.
+// file, to go on anyway or to cancel. The file is the one File > "Save Profiles and Device
+// Settings to File..." writes, for the failed write carried the device settings too; the step
+// goes on only once it is written. Cancel leaves everything as it was, so that Save Data can
+// still write the list. The firmware tool's own reset after a flash does not ask again: the
+// question came when the tool was opened.
+//
+// A bundle downloaded meanwhile is not loaded then: reloading the definitions leaves the
+// connected state, which the list needs to be written. A box says so, and the bundle is
+// loaded once the wait has ended (the list written, or left by one of the steps above), after
+// the outcome that ended it has been handled.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -111,6 +117,8 @@ private:
     // Whether the step may leave the list behind: nothing waits to be written, or the user
     // saved the list to a file or chose to go on anyway.
     bool mayLeaveUnwrittenList(MessageBoxes::ListLeavingStep step);
+    // Loads the bundle that came while the list waited, once nothing waits any more.
+    void loadWaitingBundle();
     void installSuiteFiles();
     void loadMasterDefinitions();
     void setButtonIcons();
@@ -150,5 +158,7 @@ private:
     bool ready = false;
     bool unitSettingsAvailable = false;
     bool connected = false;
+    // Set while a bundle downloaded during the wait for the list's rewrite is not loaded yet.
+    bool bundleWaiting = false;
     ConfigFile* configFile = nullptr;
 };

@@ -165,14 +165,14 @@ QString UploadDownloadManager::unverifiedTitle() {
 }
 
 namespace {
-// What the list keeps after a failed write, and the advice that follows: the settings pane's
-// save wrote the device settings too, which stay in the suite as well.
+// What the list keeps after a failed write, and the advice that follows; with
+// `deviceSettings`, the device settings that the write carried stay in the suite as well.
 QString keptAfterFailedWrite(bool deviceSettings) {
     return deviceSettings
                ? QStringLiteral(
-                     "<br/><br/>The device settings and the profiles in the list are kept. "
-                     "Check the connection and that the Vantorel is in bootloader mode, then "
-                     "press Save Data to write them to this Vantorel again.")
+                     "<br/><br/>The profiles in the list are kept, and so are the device "
+                     "settings. Check the connection and that the Vantorel is in bootloader "
+                     "mode, then press Save Data to write them to this Vantorel again.")
                : QStringLiteral(
                      "<br/><br/>The profiles in the list are kept. Check the connection and "
                      "that the Vantorel is in bootloader mode, then press Save Data to write "
@@ -202,15 +202,16 @@ QString UploadDownloadManager::erasedTitle() {
     return QStringLiteral("Profiles May Be Erased");
 }
 
-QString UploadDownloadManager::erasedText(bool timedOut, bool deviceSettings) {
+QString UploadDownloadManager::erasedText(bool timedOut) {
     const QString what =
         timedOut ? QStringLiteral("Writing to the Vantorel did not finish in time and was ended")
                  : QStringLiteral("Writing to the Vantorel failed");
-    const QString lost = deviceSettings ? QStringLiteral("profiles and device settings")
-                                        : QStringLiteral("profiles");
+    // The erase takes the whole profile area, and both writes carry the device settings.
     return what +
-           QStringLiteral(" after the erase of its profile area had begun, so the Vantorel's ") +
-           lost + QStringLiteral(" may have been erased.") + keptAfterFailedWrite(deviceSettings);
+           QStringLiteral(
+               " after the erase of its profile area had begun, so the Vantorel's "
+               "profiles and device settings may have been erased.") +
+           keptAfterFailedWrite(true);
 }
 
 QString UploadDownloadManager::unwrittenAreaTitle() {
@@ -231,11 +232,15 @@ QString UploadDownloadManager::unwrittenAreaText(bool readBack) {
 }
 
 void UploadDownloadManager::endRewriteAllowance() {
+    const bool ended = profilesMayBeErased;
     profilesMayBeErased = false;
     interruptedImages.clear();
     areasReadBack.clear();
     hexManager->setInterruptedWrites(interruptedImages);
     hexManager->setAreasReadBackAfterWrites(areasReadBack);
+    if (ended) {
+        emit rewriteAllowanceEnded();
+    }
 }
 
 void UploadDownloadManager::leaveConnectedState() {
@@ -259,7 +264,7 @@ bool UploadDownloadManager::failureKeepsConnection(CommunicationDialog* dialog, 
         const bool deviceSettings = dialog->getMode() == CommunicationDialog::WriteSettings;
         const QString title = readBack ? unverifiedTitle() : erasedTitle();
         const QString text = readBack ? unverifiedText(readBackDiffered, timedOut, deviceSettings)
-                                      : erasedText(timedOut, deviceSettings);
+                                      : erasedText(timedOut);
         // The one box of this failure, once the dialog has gone.
         connect(dialog, &QObject::destroyed, this, [this, title, text]() {
             QTimer::singleShot(0, this, [this, title, text]() {

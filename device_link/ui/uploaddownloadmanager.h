@@ -46,23 +46,26 @@ class CommunicationDialog;
 // A write is done only when the charger holds it: both writes read the charger back and
 // compare every byte of the area with the image sent. Only then come the success look and
 // settingsWrite(true) or unitSettingsWrite(true). A read-back that differs, or cannot be
-// read, is a failed write (below); the area as that read-back found it then passes the next
-// device check, for it was read from this charger right after writing it, unless its
-// version, hardware-version or barcode struct names another charger (the cable was moved
-// before the read-back).
+// read, is a failed write (below). A read-back may find a wrong byte anywhere, and the cable
+// may have been moved to another charger before it, so the area as that read-back found it
+// passes the next device check only where it shows this charger: every version,
+// hardware-version and barcode struct that its definitions hold reads whole and is this
+// charger's, or it is the image sent but for one byte (or but for erased bytes, as an
+// interrupted write leaves it). Where one of those structs reads whole and names another
+// charger, that charger gets the mismatch look; an area that shows neither is a failed read.
 //
 // A write that fails once the erase of the profile area has begun may have left the charger
 // without its profiles, or with only the first part of the new image, while the profile list
 // still holds them. Such a failure does not leave the connected state: one box says that the
-// charger's profiles may have been erased and that the list is kept, and Save Data stays
-// available to write the list again. Until then the charger read when connecting stays the
-// reference of the device check, and a profile area in which every byte is either erased or
-// the byte that such a failed write was sending passes it: that charger, stopped mid-write (a
-// blank area included). Failed transfers keep the connected state. Read Data first checks the
-// charger as Save Data does: an area such a write left is not imported (a box says so),
-// another charger gets the mismatch look, and a read that does not show which charger it is
-// (no Intel HEX file, structs that do not parse, no page count or an identity struct
-// missing) is a failed read; in each case the connection, the list, the unsaved marks and
+// charger's profiles and device settings may have been erased and that the list is kept, and
+// Save Data stays available to write the list again. Until then the charger read when
+// connecting stays the reference of the device check, and a profile area in which every byte
+// is either erased or the byte that such a failed write was sending passes it: that charger,
+// stopped mid-write (a blank area included). Failed transfers keep the connected state. Read
+// Data first checks the charger as Save Data does: an area such a write left is not imported
+// (a box says so), another charger gets the mismatch look, and a read that does not show which
+// charger it is (no Intel HEX file, structs that do not parse, no page count or an identity
+// struct missing) is a failed read; in each case the connection, the list, the unsaved marks and
 // the allowance stay, so that the charger that waits for the list can be put back and
 // written. Any other charger is still refused by every check. The allowance ends when the
 // list has been written, when a readable image of that charger has been imported, at
@@ -82,12 +85,13 @@ public:
     bool awaitsRewrite() const { return profilesMayBeErased; }
 
     // The texts of the box shown after a write that failed once the erase had begun (one that
-    // was ended for not finishing in time says so; after the settings pane's save, whose write
-    // held the device settings, the box names them too), and of the box of a Read Data that
-    // then finds what that write left: a blank area or the first part of its image, or
-    // (`readBack`) the area that the read-back after a write found, not what was written.
+    // was ended for not finishing in time says so; the erase takes the whole area, and both
+    // writes carry the device settings, so the box names them with the profiles), and of the
+    // box of a Read Data that then finds what that write left: a blank area or the first part
+    // of its image, or (`readBack`) the area that the read-back after a write found, not what
+    // was written.
     static QString erasedTitle();
-    static QString erasedText(bool timedOut = false, bool deviceSettings = false);
+    static QString erasedText(bool timedOut = false);
     static QString unwrittenAreaTitle();
     static QString unwrittenAreaText(bool readBack = false);
     // The texts of the box of a write whose read-back did not show that the charger holds
@@ -118,6 +122,10 @@ signals:
     // Save Data ended without erasing or writing anything and without an outcome of its
     // write: refused for too many profiles, or the image could not be exported.
     void saveDataRefused();
+    // The allowance to write the list again has ended (see above): the charger holds the list
+    // again, or the list was left. Emitted once per allowance, before the outcome that ended
+    // it goes on (settingsWrite, unitSettingsWrite or settingsRead).
+    void rewriteAllowanceEnded();
 
 public slots:
     void on_connectButtonPressed();

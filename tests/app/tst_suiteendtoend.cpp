@@ -47,13 +47,16 @@
 #include "VXGenerator/profilesettings.h"
 #include "VXGenerator/structsetting.h"
 #include "VXGenerator/structsettings.h"
+#include "app/boxes/messageboxes.h"
 #include "app/shell/mainwindow.h"
+#include "device_link/core/bundleinfo.h"
 #include "device_link/core/resetframe.h"
 #include "device_link/ui/communicationdialog.h"
 #include "device_link/ui/connectdialog.h"
 #include "device_link/ui/uploaddownloadmanager.h"
 #include "firmware/configfile.h"
 #include "firmware/newfirmwarechecker.h"
+#include "firmware/newfirmwarecheckerdialog.h"
 #include "firmware/vantorelfirmwaretoolwindow.h"
 #include "profile_editor/rows/profilename.h"
 #include "profile_editor/rows/profilenamelistwidget.h"
@@ -172,6 +175,16 @@ QString updateInfo(const QString& bundleVersion, const QString& link, const QStr
            "\t\t<sw_link>https://127.0.0.1:9/sw</sw_link>\n\t</os>\n</updates>\n";
 }
 
+// The route of the information file announcing bundle 1.040 at the server's own
+// "/files/v1.040.vantorel", and the given software version.
+QJsonObject announceBundle1040(const QString& serverBase, const QString& software) {
+    QJsonObject routes;
+    routes["/downloads/latest_bundle_info_new.xml"] =
+        QJsonObject{{"status", 200},
+                    {"body", updateInfo("1.040", serverBase + "/files/v1.040.vantorel", software)}};
+    return routes;
+}
+
 // The titles of the profiles in an XML profile file, in file order.
 QStringList titlesInFile(const QString& path) {
     QStringList out;
@@ -190,6 +203,23 @@ QStringList titlesInFile(const QString& path) {
     return xml.hasError() ? QStringList{"<not XML: " + xml.errorString() + ">"} : out;
 }
 
+// The device-settings block of an XML profile file, tag by tag; empty when it has none.
+QMap<QString, QString> deviceSettingsInFile(const QString& path) {
+    QMap<QString, QString> out;
+    QXmlStreamReader xml(TestSupport::readAll(path));
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("GlobalSettings")) {
+            while (xml.readNextStartElement()) {
+                const QString tag = xml.name().toString();
+                out.insert(tag, xml.readElementText());
+            }
+        } else if (xml.name() != QLatin1String("VantorelProfiles")) {
+            xml.skipCurrentElement();
+        }
+    }
+    return out;
+}
+
 // The ways of leaving a list that waits to be written again.
 enum Road { ToolbarDisconnect, MenuDisconnect, ExitFromMenu, CloseWindow, FirmwareToolFromMenu };
 
@@ -204,6 +234,8 @@ class SuiteEndToEndTest : public QObject {
     int shots = 0;
     // The faults of the failed write that the list waits after, while it waits; empty else.
     QStringList awaitingAfter;
+    // The box of that failed write.
+    ModalBoxRecorder::Box failureBox;
 
     void shot(const QString& name) {
         TransferTests::shot(window, QString("%1-%2").arg(++shots, 2, 10, QChar('0')).arg(name));
@@ -390,13 +422,52 @@ class SuiteEndToEndTest : public QObject {
                            widget<QLabel>("unitSettingsTitle")->text()} +
                shownTitles();
     }
+    HParser::Generator* generator() const {
+        return qobject_cast<HParser::Generator*>(window->wiredObject("generator"));
+    }
+    // The device settings the suite holds by key: the displayed ones (those a profile file
+    // holds), or all of them but the checksum, which a write works out anew.
+    QMap<QString, QString> deviceSettings(bool displayedOnly = false) const {
+        HParser::StructSettings* g = generator()->getGlobalSettings();
+        QMap<QString, QString> out;
+        for (const HParser::StructSetting* m :
+             displayedOnly ? g->getOrderedSettings() : g->getSettings()) {
+            if (m->getKey() != "checksum") {
+                out.insert(m->getKey(), m->getValueString());
+            }
+        }
+        return out;
+    }
+    // Every row of the list as a profile file holds it: its chemistry, its active, default
+    // and modifiable marks and the value of every displayed member.
+    QStringList listContents() const {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i) {
+            ProfileName* row = ProfileNameListWidget::rowWidgetAt(list, i);
+            if (!row) {
+                out << "<no row>";
+                continue;
+            }
+            const ProfileSettings* p = row->getProfileSettings();
+            QStringList fields{p->getChemistryName(), row->isActive() ? "active" : "inactive",
+                               row->isDefault() ? "default" : "not default",
+                               p->isModifiable() ? "modifiable" : "fixed"};
+            for (const HParser::StructSetting* m : p->getSettings()->getOrderedSettings()) {
+                fields << m->getKey() + '=' + m->getValueString();
+            }
+            out << fields.join(' ');
+        }
+        return out;
+    }
     // Connected to a fresh charger, the first title edited, then a Save Data that fails with
     // the faults (one line per uploader run) and shows one box with that title: the list
-    // waits to be written again. A list that already waits after the same faults is kept.
+    // waits to be written again. A list that already waits after the same faults is kept,
+    // unless a row that failed half-way left the window closed or the firmware tool open.
     // Empty once so; else the step that did not come.
     QString awaitRewriteAfter(const QStringList& faults, const QString& boxTitle,
                               const QString& title) {
-        if (awaitingAfter == faults && connected() && deviceLink()->awaitsRewrite()) {
+        if (awaitingAfter == faults && connected() && deviceLink()->awaitsRewrite() &&
+            window->isVisible() && !toolWindow()) {
             return QString();
         }
         awaitingAfter.clear();
@@ -446,6 +517,7 @@ class SuiteEndToEndTest : public QObject {
         if (boxes.seen().at(0).title != boxTitle) {
             return "the box of the failed write is \"" + boxes.seen().at(0).title + '"';
         }
+        failureBox = boxes.seen().at(0);
         if (!connected() || !deviceLink()->awaitsRewrite()) {
             return "the list waiting after the failed write";
         }
@@ -527,6 +599,9 @@ private slots:
     void leaveAListThatWaitsToBeWritten();
     void cancelledDisconnectLeavesTheListToSaveData();
     void firmwareToolAsksOnlyWhenOpened();
+    void listSavedOnTheQuestionLoadsBackWhole();
+    void bundleDownloadedWhileTheListWaits_data();
+    void bundleDownloadedWhileTheListWaits();
 };
 
 void SuiteEndToEndTest::initTestCase() {
@@ -815,10 +890,7 @@ void SuiteEndToEndTest::updateWithNewSoftwareAndFirmware() {
     QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
     // The link names the server's own port, known once it runs. The bundle's path has no
     // route: the server answers it with 404.
-    QJsonObject routes;
-    routes["/downloads/latest_bundle_info_new.xml"] = QJsonObject{
-        {"status", 200},
-        {"body", updateInfo("1.040", server.base() + "/files/v1.040.vantorel", "1.200")}};
+    QJsonObject routes = announceBundle1040(server.base(), "1.200");
     trouble = server.setRoutes(routes);
     QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
 
@@ -1059,6 +1131,7 @@ void SuiteEndToEndTest::leaveAListThatWaitsToBeWritten() {
     const int receivedBefore = received().size();
     const QStringList list = titles();
     const QStringList marked = marks();
+    const QMap<QString, QString> settings = deviceSettings(true);
     QCOMPARE(list.value(0), title);
     QVERIFY2(marked.at(0).endsWith('*') && marked.at(1).endsWith('*') &&
                  shownTitles().value(0).endsWith("**"),
@@ -1176,6 +1249,9 @@ void SuiteEndToEndTest::leaveAListThatWaitsToBeWritten() {
     QCOMPARE(boxes.seen().size(), 1);
     QVERIFY(files.allAnswered());
     QCOMPARE(titlesInFile(path), list);
+    // The file holds what the failed write carried: the device settings too, the changed
+    // one among them.
+    QCOMPARE(deviceSettingsInFile(path), settings);
     const QByteArray frame = QByteArray::fromHex("555500000004");
     switch (way) {
         case ToolbarDisconnect:
@@ -1272,6 +1348,256 @@ void SuiteEndToEndTest::firmwareToolAsksOnlyWhenOpened() {
     QCOMPARE(boxes.seen().size(), 1);
     tool->close();
     QTRY_VERIFY2_WITH_TIMEOUT(tool.isNull(), "the firmware tool did not close", 15000);
+}
+
+// The file that the question saves brings back what the failed write carried: after a write
+// whose erase run failed (the charger keeps its earlier profiles and device settings), the
+// list saved to a file on the question, Disconnect, Connect (the charger's own list), and the
+// file loaded in place of that list: every row and the device settings as the question found
+// them (those no file holds, such as the calibration tweaks, are the charger's own and stay),
+// which Save Data then writes.
+void SuiteEndToEndTest::listSavedOnTheQuestionLoadsBackWhole() {
+    const QString ready = awaitRewriteAfter(
+        {"none", "exit:1"}, UploadDownload::UploadDownloadManager::erasedTitle(), "Filed");
+    QVERIFY2(ready.isEmpty(), qPrintable("not reached: " + ready));
+    // Save Data's image carried the device settings, and the erase takes the whole area: the
+    // box names both.
+    QCOMPARE(failureBox.text,
+             QString("Writing to the Vantorel failed after the erase of its profile area had "
+                     "begun, so the Vantorel's profiles and device settings may have been "
+                     "erased.<br/><br/>The profiles in the list are kept, and so are the device "
+                     "settings. Check the connection and that the Vantorel is in bootloader "
+                     "mode, then press Save Data to write them to this Vantorel again."));
+    const QStringList rows = listContents();
+    const QStringList list = titles();
+    const QMap<QString, QString> settings = deviceSettings();
+
+    const QString path = bench->work().filePath("question-saved.xml");
+    QFile::remove(path);
+    const int receivedBefore = received().size();
+    {
+        ModalBoxRecorder boxes;
+        boxes.answerText("&Save to File...");
+        FileDialogAnswerer files;
+        files.choose(path);
+        QTest::mouseClick(toolButton("disconnectAction"), Qt::LeftButton);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QVERIFY(files.allAnswered());
+        QCOMPARE(boxes.seen().size(), 1);
+        QVERIFY2(boxes.seen().at(0).text.contains("profiles and device settings"),
+                 qPrintable(boxes.seen().at(0).text));
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(!connected(), "still connected after the save", 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(received().mid(receivedBefore), QByteArray::fromHex("555500000004"),
+                              15000);
+    awaitingAfter.clear();
+    QVERIFY(TestSupport::readAll(path).contains("<GlobalSettings>"));
+
+    // The charger still holds what it held before the failed write.
+    QVERIFY(connectFromToolbar());
+    QVERIFY(connected());
+    QVERIFY(titles() != list);
+    QVERIFY(deviceSettings() != settings);
+
+    {
+        ModalBoxRecorder boxes;
+        boxes.answerText("&Replace Profiles");
+        FileDialogAnswerer files;
+        files.choose(path);
+        QVERIFY(chooseFromMenu("menuFile", "actionImportXML"));
+        QTRY_COMPARE(titles(), list);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QVERIFY(files.allAnswered());
+    }
+    QCOMPARE(listContents(), rows);
+    QCOMPARE(deviceSettings(), settings);
+    shot("question-file-loaded");
+
+    // Written to the charger and read back: the same list and device settings.
+    QVERIFY2(saveDataFromToolbar(), "Save Data did not succeed");
+    QSignalSpy reads(deviceLink(), SIGNAL(settingsRead(bool)));
+    QTest::mouseClick(toolButton("readAction"), Qt::LeftButton);
+    QVERIFY(settle([&] { return reads.count() == 1 && !progressDialog(); }));
+    QVERIFY(connected());
+    QCOMPARE(listContents(), rows);
+    QCOMPARE(deviceSettings(), settings);
+}
+
+// A bundle downloaded while the list waits to be written again is not loaded then: loading
+// it would leave the connected state that Save Data needs. A box says when it will be; it is
+// loaded once the list has been written, or once the user has left the list by Disconnect.
+// The bundle comes from File > "Check for new Firmware..." or from the automatic check (its
+// question answered Yes), served by the local HTTPS server.
+void SuiteEndToEndTest::bundleDownloadedWhileTheListWaits_data() {
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<QString>("then");  // "Save Data", or the question's button that goes on
+    const QStringList cut{"none", "none", "cut:16"};
+    const QStringList eraseFailed{"none", "exit:1"};
+    QTest::newRow("write cut, checked from the menu, Save Data") << cut << false << "Save Data";
+    QTest::newRow("erase failed, automatic check, Save Data") << eraseFailed << true << "Save Data";
+    QTest::newRow("write cut, automatic check, Disconnect Anyway")
+        << cut << true << "&Disconnect Anyway";
+    QTest::newRow("erase failed, checked from the menu, Disconnect Anyway")
+        << eraseFailed << false << "&Disconnect Anyway";
+    // The window closed: nothing is loaded into it.
+    QTest::newRow("write cut, checked from the menu, Close Anyway")
+        << cut << false << "&Close Anyway";
+}
+
+void SuiteEndToEndTest::bundleDownloadedWhileTheListWaits() {
+    QFETCH(QStringList, faults);
+    QFETCH(bool, automatic);
+    QFETCH(QString, then);
+    const bool saveData = then == "Save Data";
+    const QString ready =
+        awaitRewriteAfter(faults, UploadDownload::UploadDownloadManager::erasedTitle(), "Awaited");
+    QVERIFY2(ready.isEmpty(), qPrintable("not reached: " + ready));
+    // The downloaded bundle goes again, whatever became of the row: the next rows and
+    // functions find the shipped bundle installed.
+    struct DownloadedBundle {
+        SuiteEndToEndTest* test;
+        ~DownloadedBundle() {
+            QFile::remove("v1.040.vantorel");
+            // A list still waiting keeps its connection; the Disconnect that ends the wait
+            // loads the shipped bundle then.
+            if (!test->connected() || !test->deviceLink()->awaitsRewrite()) {
+                QMetaObject::invokeMethod(test->window, "reloadBundle", Qt::DirectConnection);
+            }
+        }
+    } downloaded{this};
+    QCOMPARE(BundleInfo::value("bundle_version"), QString("1.039"));
+
+    LocalUpdateServer server;
+    QString trouble = server.start(QJsonObject());
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    QJsonObject routes = announceBundle1040(server.base(), "1.105");
+    // The new bundle: the shipped one, announcing the newer version.
+    QByteArray bundle = TestSupport::readAll("v1.039.vantorel");
+    QVERIFY(bundle.startsWith("...\nVERSION = 1.039\n"));
+    bundle.replace(0, 20, "...\nVERSION = 1.040\n");
+    QVERIFY(bench->work().writeFile("served-v1.040.vantorel", bundle));
+    routes["/files/v1.040.vantorel"] = QJsonObject{
+        {"status", 200}, {"body_file", bench->work().filePath("served-v1.040.vantorel")}};
+    trouble = server.setRoutes(routes);
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+
+    const int receivedBefore = received().size();
+    const QStringList list = titles();
+    const QStringList marked = marks();
+    // The boxes of the download, in the order they come, and what the recorder found amiss.
+    const QString later = MessageBoxes::bundleLoadedLaterTitle();
+    QStringList expectedBoxes;
+    QList<ModalBoxRecorder::Box> seen;
+    QString boxProblems;
+    {
+        TransferTests::BoxShots boxShots(QString("bundle-later-") +
+                                         (automatic ? "automatic" : "menu"));
+        ModalBoxRecorder boxes;
+        auto downloadedBoxSeen = [&] {
+            for (const ModalBoxRecorder::Box& box : boxes.seen()) {
+                if (box.text.startsWith("The latest firmware has been downloaded.")) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (automatic) {
+            QVERIFY(bench->work().writeFile("Vantorel_Suite_Files/config.txt",
+                                            "automatic_updates true\n"));
+            boxes.answer(QMessageBox::Yes);  // download it?
+            boxes.answer(QMessageBox::Ok);   // downloaded
+            boxes.answer(QMessageBox::Ok);   // loaded later
+            expectedBoxes << "New Firmware!"
+                          << "New Firmware!" << later;
+            QVERIFY(QMetaObject::invokeMethod(window, "readConfigFile"));
+            QVERIFY2(settle(downloadedBoxSeen, 30000), qPrintable(boxes.problems()));
+        } else {
+            // The dialog tells the window of the download before its own box.
+            boxes.answer(QMessageBox::Ok);  // loaded later
+            boxes.answer(QMessageBox::Ok);  // downloaded
+            expectedBoxes << later << "New Firmware!";
+            QVERIFY(chooseFromMenu("menuFile", "actionCheckNewFirmware"));
+            QVERIFY2(settle(downloadedBoxSeen, 30000), qPrintable(boxes.problems()));
+            QPointer<NewFirmwareChecker::UpdateCheckerDialog> dialog =
+                window->findChild<NewFirmwareChecker::UpdateCheckerDialog*>();
+            QVERIFY(dialog);
+            QCOMPARE(status(dialog), QString("Latest Firmware Downloaded!"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("mainButton"), Qt::LeftButton);
+            QTRY_VERIFY(dialog.isNull());
+        }
+        QTest::qWait(300);
+        seen = boxes.seen();
+        if (!boxes.allAnswered()) {
+            boxProblems = boxes.problems();
+        }
+    }
+    QVERIFY(QFileInfo::exists("v1.040.vantorel"));
+
+    // Nothing changed: the connection, the list, its marks, the charger's definitions, and
+    // nothing was sent to the charger.
+    auto* selector = qobject_cast<QComboBox*>(window->wiredObject("hardwareSelector"));
+    QVERIFY(connected());
+    QVERIFY(deviceLink()->awaitsRewrite());
+    QCOMPARE(titles(), list);
+    QCOMPARE(marks(), marked);
+    QCOMPARE(received().size(), receivedBefore);
+    QVERIFY(!generator()->isMasterLoaded());
+    QVERIFY(!selector->isEnabled());
+    QCOMPARE(BundleInfo::value("bundle_version"), QString("1.039"));
+    // A box said when the bundle will be loaded.
+    QVERIFY2(boxProblems.isEmpty(), qPrintable(boxProblems));
+    QStringList titlesSeen;
+    for (const ModalBoxRecorder::Box& box : seen) {
+        titlesSeen << box.title;
+        if (box.title == later) {
+            QCOMPARE(box.text, MessageBoxes::bundleLoadedLaterText());
+            QCOMPARE(box.icon, QMessageBox::Information);
+        }
+    }
+    QCOMPARE(titlesSeen, expectedBoxes);
+
+    if (saveData) {
+        QVERIFY2(saveDataFromToolbar(), "Save Data did not succeed");
+    } else if (then == "&Close Anyway") {
+        ModalBoxRecorder boxes;
+        boxes.answerText(then);
+        window->close();
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QTRY_VERIFY(!window->isVisible());
+        QTest::qWait(300);
+        // The list still waits, its charger untouched, and the bundle with it.
+        QCOMPARE(BundleInfo::value("bundle_version"), QString("1.039"));
+        QVERIFY(deviceLink()->awaitsRewrite());
+        QVERIFY(!generator()->isMasterLoaded());
+        QCOMPARE(received().size(), receivedBefore);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        return;
+    } else {
+        ModalBoxRecorder boxes;
+        boxes.answerText(then);
+        QTest::mouseClick(toolButton("disconnectAction"), Qt::LeftButton);
+        QVERIFY2(boxes.allAnswered(), qPrintable(boxes.problems()));
+        QTRY_COMPARE_WITH_TIMEOUT(received().mid(receivedBefore),
+                                  QByteArray::fromHex("555500000004"), 15000);
+    }
+    awaitingAfter.clear();
+    // Then the new bundle is loaded, the window disconnected, with the master definitions.
+    QVERIFY(!deviceLink()->awaitsRewrite());
+    QTRY_COMPARE(BundleInfo::value("bundle_version"), QString("1.040"));
+    QVERIFY(!connected());
+    QVERIFY(generator()->isMasterLoaded());
+    QVERIFY(selector->isEnabled());
+    // No unsaved mark is left behind: the list was written, or left.
+    QVERIFY2(!marks().join(' ').contains('*'), qPrintable(marks().join(", ")));
+    shot(QString("bundle-loaded-") + (saveData ? "after-save" : "after-disconnect"));
+    if (saveData) {
+        // The charger holds the list.
+        QVERIFY(connectFromToolbar());
+        QVERIFY(connected());
+        QCOMPARE(titles(), list);
+    }
 }
 
 VANTOREL_TEST_MAIN(SuiteEndToEndTest)

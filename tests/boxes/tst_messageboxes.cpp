@@ -140,6 +140,12 @@ void TestMessageBoxes::boxes_data() {
          "The latest firmware has been downloaded. Please go to File -->Update Vantorel "
          "Firmware... to flash it.",
          QMessageBox::Information},
+        {"new bundle loaded later", MessageBoxes::showBundleLoadedLater, "New Bundle Loaded Later",
+         "The new bundle is not loaded yet: the Vantorel does not hold the profiles in the list, "
+         "and loading the bundle now would end the connection that Save Data needs to write "
+         "them.\n\nThe bundle is loaded once Save Data has written the list to the Vantorel, or "
+         "when you disconnect. The suite is then disconnected from the Vantorel.",
+         QMessageBox::Information},
         {"update check error", MessageBoxes::showUpdateCheckError, "Error!",
          "An error occured while checking for firmware updates. Please make sure you are "
          "connected to the internet, and try again.",
@@ -272,8 +278,10 @@ void TestMessageBoxes::boxes_data() {
             "The Vantorel does not hold the profiles in the list: the last write to it failed, "
             "and the list is now their only copy.\n\nIf you " +
             step.taken +
-            " now, they are lost unless you save them to a file first. To write them to the "
-            "Vantorel instead, press Cancel, then Save Data.";
+            " now, they are lost unless you save them to a file first. \"Save to File...\" "
+            "saves the profiles and device settings, as File > Save Profiles and Device "
+            "Settings to File... does. To write them to the Vantorel instead, press Cancel, "
+            "then Save Data.";
         const QStringList buttons = {"&Save to File...", "Cancel", step.goOn};
         const QString save = "&Save to File...";
         QTest::addRow("unwritten list, %s: save", step.name)

@@ -205,7 +205,9 @@ private slots:
         // Every function passed: the failure is the box's alone.
         QVERIFY2(!out.contains("FAIL!  : HarnessTest::"), qPrintable(out));
         QVERIFY2(out.contains("a box was still pending once the last test function "
-                              "(HarnessTest::" + last + "()) had run, and nobody answered it: "
+                              "(HarnessTest::" +
+                              last +
+                              "()) had run, and nobody answered it: "
                               "\"Left behind\": shown once its function had returned"),
                  qPrintable(out));
         QCOMPARE(out.count("a box was still pending"), 1);
@@ -241,7 +243,8 @@ private slots:
             return;
         }
         QTimer::singleShot(0, qApp, []() {
-            QMessageBox::information(nullptr, "Left behind", "shown once its function had returned");
+            QMessageBox::information(nullptr, "Left behind",
+                                     "shown once its function had returned");
         });
     }
     void lonelyBox() {

@@ -565,7 +565,7 @@ private slots:
         // The pane's save wrote the device settings too: its box names them.
         QCOMPARE(boxes.seen().at(0).text,
                  readBack ? UploadDownload::UploadDownloadManager::unverifiedText(true, false, true)
-                          : UploadDownload::UploadDownloadManager::erasedText(false, true));
+                          : UploadDownload::UploadDownloadManager::erasedText(false));
         QVERIFY(boxes.seen().at(0).text.contains("device settings"));
         QTest::qWait(300);
         QCOMPARE(unitWrites.count(), 0);

@@ -206,8 +206,10 @@ public:
         }
         taken.append(box);
         const auto* message = qobject_cast<const QMessageBox*>(box);
-        descriptions.append(QStringLiteral("\"%1\": %2").arg(
-            box->windowTitle(), message != nullptr ? message->text() : QStringLiteral("a file dialog")));
+        descriptions.append(QStringLiteral("\"%1\": %2")
+                                .arg(box->windowTitle(), message != nullptr
+                                                             ? message->text()
+                                                             : QStringLiteral("a file dialog")));
         QPointer<QWidget> guarded(box);
         QTimer::singleShot(0, this, [guarded]() {
             if (guarded) {

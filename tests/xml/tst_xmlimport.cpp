@@ -349,6 +349,52 @@ private slots:
         }
     }
 
+    // A file holds the displayed device settings only. The others (the calibration tweaks,
+    // the temperature limit, the short press, as a charger was read with them) keep their
+    // values unless the file names them, while a displayed one the file leaves out goes back
+    // to its default.
+    void deviceSettingsNoFileHolds() {
+        XmlFixture f;
+        QVERIFY(f.ok());
+        HParser::StructSettings* g = f.generator().getGlobalSettings();
+        const QList<QPair<QString, QString>> charger = {
+            {"current_tweak", "-0.5"},       {"voltage_tweak", "0.25"},
+            {"temperature_tweak", "-10"},    {"temperature_limit_C", "85"},
+            {"shortpress_time_cs", "0.03"},  {"debounce_time_cs", "0.1"},
+            {"splashscreen_time_ds", "4.5"}, {"current_tare_period_m", "60"},
+        };
+        for (const auto& member : charger) {
+            setMemberText(g, member.first, member.second);
+        }
+        auto valueOf = [g](const QString& name) { return g->getSetting(name)->getValueString(); };
+        QVERIFY(f.dir().writeFile(
+            "five.xml",
+            "<VantorelProfiles>\n\t<GlobalSettings>\n\t\t<brightness>7</brightness>\n"
+            "\t\t<flip_display>true</flip_display>\n\t\t<screensaver_delay>9</screensaver_delay>\n"
+            "\t\t<longpress_time>0.9</longpress_time>\n"
+            "\t\t<cable_resistance>0.5</cable_resistance>\n\t</GlobalSettings>\n"
+            "</VantorelProfiles>\n"));
+        f.manager().importFile(f.dir().filePath("five.xml"));
+        QCOMPARE(f.unitSettingsReadCount(), 1);
+        QCOMPARE(valueOf("brightness"), QString("7"));
+        QCOMPARE(valueOf("flip_display"), QString("true"));
+        QCOMPARE(valueOf("screensaver_delay_m"), QString("9"));
+        QCOMPARE(valueOf("longpress_time_cs"), QString("0.9"));
+        QCOMPARE(valueOf("cable_resistance_mohm"), QString("0.5"));
+        QCOMPARE(valueOf("current_tare_period_m"), QString("30"));  // displayed, left out
+        for (const auto& member : charger) {
+            if (member.first != "current_tare_period_m") {
+                QCOMPARE(valueOf(member.first), member.second);
+            }
+        }
+
+        // Named in the file, a member that is not displayed takes the file's value.
+        f.manager().importFile(fixture("quick_presses.xml"));
+        QCOMPARE(valueOf("shortpress_time_cs"), QString("0.01"));
+        QCOMPARE(valueOf("longpress_time_cs"), QString("0.03"));
+        QCOMPARE(valueOf("current_tweak"), QString("-0.5"));
+    }
+
     // Only chemistry structs become profiles: a profile element that names one of the single
     // structs of the definitions (version, device settings, statistics, ...) is skipped like
     // an unknown chemistry, so no row can carry such a struct into the charger's profile
