@@ -1,6 +1,5 @@
 #include "VXGenerator/formula.h"
 
-#include <QRegularExpression>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -32,9 +31,66 @@ int matchingParenthesis(const QString& text, int open) {
     return -1;
 }
 
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// The length of the number at `pos` (an optional sign, digits, and a fraction only where a
+// digit follows its point), or 0 where none starts there. Digits are ASCII only.
+int numberLength(const QString& text, int pos) {
+    int i = pos;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        ++i;
+    }
+    const int digits = i;
+    while (i < text.size() && isDigit(text.at(i))) {
+        ++i;
+    }
+    if (i == digits) {
+        return 0;
+    }
+    if (i + 1 < text.size() && text.at(i) == QLatin1Char('.') && isDigit(text.at(i + 1))) {
+        i += 2;
+        while (i < text.size() && isDigit(text.at(i))) {
+            ++i;
+        }
+    }
+    return i - pos;
+}
+
+// The length of the member name at `pos` (an ASCII letter, then letters, digits or '_'), or 0.
+int nameLength(const QString& text, int pos) {
+    if (pos >= text.size() || !isLetter(text.at(pos))) {
+        return 0;
+    }
+    int i = pos + 1;
+    while (i < text.size() &&
+           (isLetter(text.at(i)) || isDigit(text.at(i)) || text.at(i) == QLatin1Char('_'))) {
+        ++i;
+    }
+    return i - pos;
+}
+
 bool isNumberText(const QString& operand) {
-    static const QRegularExpression number(QStringLiteral("^(\\+|\\-)?\\d+(\\.\\d+)?$"));
-    return number.match(operand).hasMatch();
+    return !operand.isEmpty() && numberLength(operand, 0) == operand.size();
+}
+
+// Removes the white space a formula may hold (space, tab, line breaks, vertical tab, form
+// feed).
+void removeWhiteSpace(QString& text) {
+    int kept = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char(' ') && (c < QLatin1Char('\t') || c > QLatin1Char('\r'))) {
+            text[kept++] = c;
+        }
+    }
+    text.truncate(kept);
 }
 
 FormulaNode* build(QString text, const QList<StructSetting*>& members, int depth) {
@@ -42,13 +98,8 @@ FormulaNode* build(QString text, const QList<StructSetting*>& members, int depth
         reportNoMatch();
         return nullptr;
     }
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
-    // Matched anchored at the current position (a "^" would only match at the text's start).
-    static const QRegularExpression number(QStringLiteral("(\\+|\\-)?\\d+(\\.\\d+)?"));
-    static const QRegularExpression group(QStringLiteral("\\(.*\\)"));
-    static const QRegularExpression name(QStringLiteral("[a-zA-Z]+\\w*"));
-
-    text.remove(whiteSpace);
+    // The scan is done by hand: this runs for every formula of every definition file loaded.
+    removeWhiteSpace(text);
     // An outer pair of parentheses around the whole text is removed, and so is any further
     // redundant pair ("((a))" is a).
     while (text.startsWith(QLatin1Char('('))) {
@@ -73,29 +124,21 @@ FormulaNode* build(QString text, const QList<StructSetting*>& members, int depth
     int pos = 0;
     for (;;) {
         QString operand;
-        const QRegularExpressionMatch numberMatch = number.match(
-            text, pos, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption);
-        if (numberMatch.hasMatch()) {
-            operand = numberMatch.captured(0);
-        } else if (group
-                       .match(text, pos, QRegularExpression::NormalMatch,
-                              QRegularExpression::AnchoredMatchOption)
-                       .hasMatch()) {
+        if (const int length = numberLength(text, pos)) {
+            operand = text.mid(pos, length);
+        } else if (pos < text.size() && text.at(pos) == QLatin1Char('(') &&
+                   text.indexOf(QLatin1Char(')'), pos) > 0) {
             const int close = matchingParenthesis(text, pos);
             if (close < 0) {
                 reportNoMatch();
                 return nullptr;
             }
             operand = text.mid(pos, close - pos + 1);
+        } else if (const int length = nameLength(text, pos)) {
+            operand = text.mid(pos, length);
         } else {
-            const QRegularExpressionMatch nameMatch =
-                name.match(text, pos, QRegularExpression::NormalMatch,
-                           QRegularExpression::AnchoredMatchOption);
-            if (!nameMatch.hasMatch()) {
-                reportNoMatch();
-                return nullptr;
-            }
-            operand = nameMatch.captured(0);
+            reportNoMatch();
+            return nullptr;
         }
         operands.append(operand);
         pos += operand.size();

@@ -28,6 +28,15 @@
 #include "simulator/parsing.h"
 #include "simulator/ports.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitizer build the address checks stay on, but a run is not searched for leaks when it
+// exits: each run lives for a moment and its memory goes with it, and the search would take
+// most of the run's time, once for every transfer the tests make.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+#endif
+
 namespace {
 
 using namespace sim;

@@ -103,9 +103,16 @@ bool ChargerBench::seed(const QString& name, const QString& hexPath) {
 
 bool ChargerBench::setProfileArea(const QString& name, const QByteArray& image) {
     if (!QFileInfo(flashPath(name)).isFile()) {
-        // The uploader makes the flash file of a new charger, erased, at its first run.
-        if (!dir.writeFile("erased.hex", ":00000001FF\n") ||
-            !seed(name, dir.filePath("erased.hex"))) {
+        // The uploader makes the flash file of a new charger, erased, at its first run. The
+        // first one made is kept: later chargers start from a copy of it, without a run.
+        static QByteArray erasedFlash;
+        if (erasedFlash.isEmpty()) {
+            if (!dir.writeFile("erased.hex", ":00000001FF\n") ||
+                !seed(name, dir.filePath("erased.hex"))) {
+                return false;
+            }
+            erasedFlash = flash(name);
+        } else if (!TestSupport::writeAll(flashPath(name), erasedFlash)) {
             return false;
         }
     }

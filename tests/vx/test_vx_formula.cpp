@@ -52,6 +52,9 @@ private slots:
         QTest::newRow("bool member reads 0") << "flag" << 0.0 << "NodeVar";
         QTest::newRow("nested groups") << "((a+1)*(a-1))/2" << 4.0 << "MathOp";
         QTest::newRow("redundant pair") << "((a))*2" << 6.0 << "MathOp";
+        QTest::newRow("plus sign") << "+5" << 5.0 << "Num";
+        QTest::newRow("tabs and line breaks removed") << "2\t*\n3\r\f" << 6.0 << "MathOp";
+        QTest::newRow("name with underscores") << "nominal_full_V*2" << 72.0 << "MathOp";
     }
     void evaluates() {
         QFETCH(QString, text);
@@ -98,6 +101,13 @@ private slots:
         QTest::newRow("name glued to a number") << "2a";
         QTest::newRow("stray closing parenthesis") << "a)";
         QTest::newRow("inside a group") << "(a*$)+1";
+        QTest::newRow("point without a digit after it") << "1.";
+        QTest::newRow("point without a digit before it") << ".5";
+        QTest::newRow("name starting with an underscore") << "_a";
+        QTest::newRow("sign without a digit") << "2*+";
+        QTest::newRow("digit outside ASCII") << QString::fromUtf8("\u0663");
+        QTest::newRow("letter outside ASCII") << QString::fromUtf8("\u00e9");
+        QTest::newRow("no-break space") << QString::fromUtf8("1\u00a0+1");
         QTest::newRow("too deeply nested") << QString(300, '(') + "1" + QString(300, ')');
     }
     void refusesTexts() {
