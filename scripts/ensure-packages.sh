@@ -5,7 +5,7 @@ set -euo pipefail
 
 common=(cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
         libqt5network5 libqt5svg5 fonts-dejavu-core python3 socat)
-test_only=(clang-14 lld-14 libclang-rt-14-dev libbenchmark-dev python3-intelhex
+test_only=(clang-14 lld-14 lld libclang-rt-14-dev libbenchmark-dev python3-intelhex
            openssl xvfb xauth x11-apps imagemagick fontconfig fonts-liberation2
            fonts-urw-base35 libx11-dev)
 
