@@ -25,7 +25,9 @@ stage "Debug tests"
 ctest --test-dir build/debug -j "$jobs" --timeout 300
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer build"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOREL_SANITIZE=ON -DVANTOREL_BUILD_BENCH=OFF
+# Line tables are all the sanitizers' reports need (-g1): the build takes less time.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DVANTOREL_SANITIZE=ON -DVANTOREL_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer tests"
@@ -34,7 +36,7 @@ ctest --test-dir build/asan -j "$jobs" --timeout 300
 stage "Fuzz build"
 CC=clang-14 CXX=clang++-14 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVANTOREL_FUZZ=ON -DVANTOREL_BUILD_TESTS=OFF -DVANTOREL_BUILD_BENCH=OFF
-cmake --build build/fuzz -j "$jobs"
+cmake --build build/fuzz -j "$jobs" --target vantorel_fuzzers
 
 stage "Fuzz targets"
 scripts/run-fuzzers.sh "$top" "$top/build/fuzz/fuzz" "${VANTOREL_FUZZ_RUNS:-20000}"
