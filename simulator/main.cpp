@@ -30,8 +30,8 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // In a sanitizer build the address checks stay on, but a run is not searched for leaks when it
-// exits: each run lives for a moment and its memory goes with it, and the search would take
-// most of the run's time, once for every transfer the tests make.
+// exits: each run lives for a moment and its memory goes with it, and the search took about
+// half of each run's time, once for every transfer the tests make.
 extern "C" int __lsan_is_turned_off() {
     return 1;
 }

@@ -103,7 +103,7 @@ HEXManager::LeftByFailedWrite HEXManager::readAreaLeftByFailedWrite() const {
     }
     const QByteArray held = profileImageOf(area);
     // Every byte erased or the byte that the image puts there.
-    const auto partOf = [&held](const QByteArray& wanted) {
+    const auto leftByWriting = [&held](const QByteArray& wanted) {
         bool fits = held.size() == wanted.size();
         for (int i = 0; fits && i < held.size(); ++i) {
             fits = held.at(i) == wanted.at(i) || ReadFromHEX::isErased(i, uchar(held.at(i)));
@@ -117,7 +117,7 @@ HEXManager::LeftByFailedWrite HEXManager::readAreaLeftByFailedWrite() const {
         // are those of an image sent to it but for one (or but for erased ones, as an
         // interrupted write leaves them), or its identity structs.
         for (const QByteArray& wanted : sentImages) {
-            if (differsInOneByteAtMost(held, wanted) || partOf(wanted)) {
+            if (differsInOneByteAtMost(held, wanted) || leftByWriting(wanted)) {
                 return LeftByFailedWrite::AsReadBack;
             }
         }
@@ -132,8 +132,9 @@ HEXManager::LeftByFailedWrite HEXManager::readAreaLeftByFailedWrite() const {
         return LeftByFailedWrite::ReadBackOfNoKnownCharger;
     }
     for (const QByteArray& wanted : sentImages) {
-        if (partOf(wanted)) {
-            return held == wanted ? LeftByFailedWrite::WholeImage : LeftByFailedWrite::PartOfImage;
+        if (leftByWriting(wanted)) {
+            return held == wanted ? LeftByFailedWrite::WholeImage
+                                  : LeftByFailedWrite::InterruptedImage;
         }
     }
     return LeftByFailedWrite::Nothing;
@@ -550,7 +551,7 @@ HEXManager::ChargerCheck HEXManager::checkCharger() {
         switch (readAreaLeftByFailedWrite()) {
             case LeftByFailedWrite::WholeImage:
                 return ChargerCheck::SameCharger;
-            case LeftByFailedWrite::PartOfImage:
+            case LeftByFailedWrite::InterruptedImage:
                 // Every byte is erased or what the failed write to this charger was sending.
                 std::printf("The Vantorel holds what a failed write left of its image\n");
                 return ChargerCheck::PartlyWritten;

@@ -71,10 +71,10 @@ public:
     void setAreasReadBackAfterWrites(const QList<QByteArray>& areas);
     // What "fs_to_read.hex" holds of what failed writes to the connected charger left.
     enum class LeftByFailedWrite {
-        Nothing,      // none of the below (also when the file cannot be read)
-        PartOfImage,  // every byte erased or the byte that an interrupted image puts there
-        WholeImage,   // the whole of an interrupted image: that write went through after all
-        AsReadBack,   // exactly an area that a read-back found, showing the connected charger
+        Nothing,           // none of the below (also when the file cannot be read)
+        InterruptedImage,  // every byte erased or the byte that an interrupted image puts there
+        WholeImage,        // the whole of an interrupted image: that write went through after all
+        AsReadBack,        // exactly an area that a read-back found, showing the connected charger
         ReadBackOfAnotherCharger,  // the same, but naming another charger (see above)
         ReadBackOfNoKnownCharger,  // the same, showing neither (see above)
     };

@@ -646,7 +646,7 @@ private slots:
         using Left = HEXManager::LeftByFailedWrite;
         QCOMPARE(s.manager.readAreaLeftByFailedWrite(), !match  ? Left::Nothing
                                                         : whole ? Left::WholeImage
-                                                                : Left::PartOfImage);
+                                                                : Left::InterruptedImage);
         s.manager.compareVantorelAndVX();
         QCOMPARE(s.matchSpy.count(), 1);
         QCOMPARE(s.matchSpy.at(0).at(0).toBool(), match);
@@ -666,10 +666,10 @@ private:
     // version, hardware-version or barcode struct reads whole it names that charger, and
     // where the wrong byte hides them the area shows no charger at all (a failed read).
     //
-    // Last in the table, the sweeps: every byte of the area changed, one sweep in each part.
-    // The table is dealt out to `parts` test functions, row i to part i % parts, so that each
+    // Last in the table, the sweeps: every byte of the area changed, one sweep in each share.
+    // The table is dealt out to `shares` test functions, row i to share i % shares, so that each
     // function stays short.
-    static void areaReadBackRows(int part, int parts) {
+    static void areaReadBackRows(int share, int shares) {
         QTest::addColumn<QString>("readBack");  // what the read-back found: an image fixture
         QTest::addColumn<int>("changed");       // a byte of it changed (-1: none; everyByte)
         QTest::addColumn<int>("check");
@@ -709,7 +709,7 @@ private:
              C::OtherCharger},
             {"another version, every byte", "fsv2_other_version.hex", everyByte, C::OtherCharger},
         };
-        for (int i = part; i < table.size(); i += parts) {
+        for (int i = share; i < table.size(); i += shares) {
             const Row& row = table.at(i);
             QTest::newRow(row.tag) << QString(row.readBack) << row.changed << int(row.check);
         }

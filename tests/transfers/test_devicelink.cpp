@@ -1212,7 +1212,7 @@ private:
     // version and the hardware version are one word each: no cut falls inside them); for the
     // first generation inside every profile and every profile statistics struct instead. Then
     // the whole images, and the whole image with a byte of its device statistics changed. A
-    // table is dealt out to `parts` test functions, row i to part i % parts, so that each
+    // table is dealt out to `shares` test functions, row i to share i % shares, so that each
     // function stays short.
     //
     // A first-generation image of profiles made in the suite or loaded from a file
@@ -1233,22 +1233,22 @@ private:
         QString refusal;
         int rows;
     };
-    // The columns and this part's share of a cut table (row i to part i % parts); with the
-    // first connect part also the cut after the version while the list is empty.
+    // The columns and this function's share of a cut table (row i to share i % shares); with
+    // the first connect share also the cut after the version while the list is empty.
     static void addCutRows(const QString& variant, const QString& road, const QList<CutRow>& table,
-                           const QByteArray& afterVersion, int part, int parts) {
+                           const QByteArray& afterVersion, int share, int shares) {
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QString>("road");      // "connect", or "read data" after a 24 V charger
         QTest::addColumn<QByteArray>("image");  // what the charger's area holds; erased after
         QTest::addColumn<QString>("refusal");   // the title of the one box; empty: it connects
         QTest::addColumn<int>("rows");          // the profiles listed when it connects
         QTest::addColumn<bool>("listed");       // a profile in the list before the read
-        for (int i = part; i < table.size(); i += parts) {
+        for (int i = share; i < table.size(); i += shares) {
             const CutRow& row = table.at(i);
             QTest::newRow(qPrintable(row.tag))
                 << variant << road << row.image << row.refusal << row.rows << true;
         }
-        if (part == 0 && road == "connect") {
+        if (share == 0 && road == "connect") {
             // Started afresh, the suite holds none of the charger's profiles: its box does
             // not offer to save a list.
             QTest::newRow("after struct 1, the list empty")
@@ -1256,9 +1256,9 @@ private:
                 << 0 << false;
         }
     }
-    static void cutChargerRows(const QString& variant, const QString& road, int part, int parts) {
+    static void cutChargerRows(const QString& variant, const QString& road, int share, int shares) {
         if (variant == "fsv1 without statistics") {
-            cutFirstGenerationWithoutStatisticsRows(road, part, parts);
+            cutFirstGenerationWithoutStatisticsRows(road, share, shares);
             return;
         }
         const QStringList structs =
@@ -1344,9 +1344,10 @@ private:
                   << CutRow{"whole, no profile statistics, no device statistics", head + profiles,
                             QString(), 17};
         }
-        addCutRows(variant, road, table, image.left(field(1, 1)), part, parts);
+        addCutRows(variant, road, table, image.left(field(1, 1)), share, shares);
     }
-    static void cutFirstGenerationWithoutStatisticsRows(const QString& road, int part, int parts) {
+    static void cutFirstGenerationWithoutStatisticsRows(const QString& road, int share,
+                                                        int shares) {
         const QStringList structs =
             QString::fromLatin1(
                 TestSupport::readAll(imageFixture("fsv1_without_statistics.structs")))
@@ -1409,7 +1410,7 @@ private:
         changed[164 + 5] = char(changed.at(164 + 5) ^ 0x01);
         table << CutRow{"the whole image, a byte of a profile changed", changed,
                         "Import from HEX status", 0};
-        addCutRows("fsv1", road, table, image.left(field(1, 1)), part, parts);
+        addCutRows("fsv1", road, table, image.left(field(1, 1)), share, shares);
     }
     void cutChargerReadAfresh() {
         QFETCH(QString, variant);
